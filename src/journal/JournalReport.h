@@ -1,0 +1,18 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QVariantMap>
+
+// What the printed journal shows besides its rows.
+struct TJournalReportOptions {
+    QString annee;     // school year whose header parameters are printed
+    QString login;     // chosen user's login; empty when all users are listed
+    QString userName;  // chosen user's display name
+    QDate debut;       // period printed in the title
+    QDate fin;
+};
+
+// Runs the browser's query (same filters and order: columns numero, poste,
+// utilisateur, date, heure, date_heure, operation, domaine, libelle) and
+// previews the printed journal, maximised.
+void previewJournalReport(const QString &sql, const QVariantMap &binds, const TJournalReportOptions &options);
