@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariantMap>
 
@@ -10,9 +11,16 @@ struct TJournalReportOptions {
     QString userName;  // chosen user's display name
     QDate debut;       // period printed in the title
     QDate fin;
+    QDateTime printedAt; // "Imprimé le"; the workstation's clock when not set
 };
+
+#include "reports/ReportDocument.h"
 
 // Runs the browser's query (same filters and order: columns numero, poste,
 // utilisateur, date, heure, date_heure, operation, domaine, libelle) and
 // previews the printed journal, maximised.
 void previewJournalReport(const QString &sql, const QVariantMap &binds, const TJournalReportOptions &options);
+
+// Lays the same document out without showing it. Throws TAppException when
+// the query fails.
+TReportDocument buildJournalReport(const QString &sql, const QVariantMap &binds, const TJournalReportOptions &options);
