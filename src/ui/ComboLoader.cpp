@@ -1,5 +1,7 @@
 #include "ui/ComboLoader.h"
 
+#include "app/AppException.h"
+
 #include <QObject>
 #include <unordered_map>
 
@@ -51,6 +53,17 @@ void freeAll(QComboBox *box)
     box->clear();
     if (auto *o = detail::ownerOf(box, false))
         o->objects.clear();
+}
+
+void requireBox(QComboBox *box, const QString &nullText)
+{
+    if (!box)
+        throw TAppException(nullText);
+}
+
+void endLoad(QComboBox *box, Selection selection)
+{
+    box->setCurrentIndex(selection == Selection::First && box->count() > 0 ? 0 : -1);
 }
 
 int ownedCount(QComboBox *box)

@@ -39,6 +39,18 @@ T *current(const QComboBox *box)
 
 // Frees every attached object and empties the box.
 void freeAll(QComboBox *box);
+
+// Texts of a missing box: most loaders end with a full stop, the section
+// loader does not.
+inline const QString NullBoxText = QStringLiteral("Impossible de charger un composant null.");
+inline const QString NullBoxTextNoStop = QStringLiteral("Impossible de charger un composant null");
+
+// Fails with nullText when there is no box.
+void requireBox(QComboBox *box, const QString &nullText = NullBoxText);
+
+// Selection a loader leaves behind.
+enum class Selection { None, First };
+void endLoad(QComboBox *box, Selection selection);
 // Number of objects the box currently owns (for tests of the freeing rule).
 int ownedCount(QComboBox *box);
 

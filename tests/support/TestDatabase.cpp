@@ -74,9 +74,10 @@ QString TestDatabase::createYear(const QString &code)
         m_created << db;
         return code;
     }
-    // Years far from real ones: 3000..8998, never clashing with a fixed code.
+    // Random years stay in 3000..6999: tests that need a fixed code use one
+    // from 7000 upward (or a real past year), so the two never meet.
     for (;;) {
-        const int y = 3000 + int(QRandomGenerator::global()->bounded(5999));
+        const int y = 3000 + int(QRandomGenerator::global()->bounded(4000));
         const QString c = QString::number(y) + QLatin1Char('/') + QString::number(y + 1);
         if (m_setup->createDatabase(yearDatabaseName(c), QStringLiteral("year.sql"))) {
             m_created << yearDatabaseName(c);

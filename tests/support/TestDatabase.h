@@ -12,8 +12,9 @@ class TDatabaseSetup;
 // again when the fixture dies. Creating it also points the process's data
 // module and session at both databases, as the start-up step would.
 //
-// Each fixture picks an unused school-year code (so parallel test programs
-// never share a database) unless a code is given.
+// Each fixture picks an unused school-year code in 3000..6999 (so parallel
+// test programs never share a database) unless a code is given; fixed codes
+// must be chosen outside that range and used by one test program only.
 class TestDatabase {
 public:
     explicit TestDatabase(const QString &yearCode = {});
