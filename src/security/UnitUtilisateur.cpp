@@ -1,0 +1,242 @@
+#include "security/UnitUtilisateur.h"
+#include "app/ALDataModuleU.h"
+#include "app/AppException.h"
+#include "app/Fonctions.h"
+#include "app/Session.h"
+#include "journal/UnitJournal.h"
+#include "ui/ComboLoader.h"
+
+#include <QComboBox>
+#include <QSqlQuery>
+
+TCUtilisateur::TCUtilisateur(QString login, QString motDePasse, QString etat, QString nom, QString isEnseignant)
+    : m_login(std::move(login)), m_motDePasse(std::move(motDePasse)), m_etat(std::move(etat)), m_nom(std::move(nom)),
+      m_isEnseignant(std::move(isEnseignant))
+{
+}
+
+namespace {
+std::unique_ptr<TCUtilisateur> fromRow(const QSqlQuery &q)
+{
+    return std::make_unique<TCUtilisateur>(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                           q.value(3).toString(), q.value(4).toString());
+}
+
+void fillBox(QComboBox *box, QSqlQuery &q)
+{
+    while (q.next()) {
+        auto u = fromRow(q);
+        const QString nom = u->GetNom();
+        combo::addItem(box, nom, std::move(u));
+    }
+}
+} // namespace
+
+void TCUtilisateur::LoadCombobox(QComboBox *box, const QString &annee, int onlyActif, bool withAllOption)
+{
+    combo::requireBox(box);
+    const QString db = checkedYearDatabaseName(annee.trimmed());
+    QString sql = QStringLiteral("SELECT login, pass, etat, nom, is_enseignant FROM `%1`.utilisateur").arg(db);
+    QVariantMap binds;
+    if (onlyActif == 1) {
+        sql += QStringLiteral(" WHERE etat = :etat");
+        binds.insert(QStringLiteral("etat"), QStringLiteral("1"));
+    }
+    sql += QStringLiteral(" ORDER BY nom ASC");
+    QSqlQuery q = dataModule().execYear(sql, binds);
+    FreeCombobox(box);
+    if (withAllOption)
+        combo::addItem(box, users::AllLogin,
+                       std::make_unique<TCUtilisateur>(users::AllLogin, QString(), QStringLiteral("0"),
+                                                       users::AllLogin, QStringLiteral("0")));
+    fillBox(box, q);
+    box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+}
+
+void TCUtilisateur::LoadComboboxEnseignantByClasse(QComboBox *box, const QString &annee, const QString &codeClasse)
+{
+    combo::requireBox(box);
+    const QString db = checkedYearDatabaseName(annee.trimmed());
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT U.login, U.pass, U.etat, U.nom, U.is_enseignant FROM `%1`.utilisateur U "
+                       "INNER JOIN `%1`.classe_matiere CM ON CM.enseignant = U.login "
+                       "WHERE CM.classe = :code_classe AND U.etat = :etat ORDER BY U.nom ASC")
+            .arg(db);
+    QSqlQuery q = dataModule().execYear(
+        sql, {{QStringLiteral("code_classe"), codeClasse}, {QStringLiteral("etat"), QStringLiteral("1")}});
+    FreeCombobox(box);
+    fillBox(box, q);
+    box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+}
+
+void TCUtilisateur::FreeCombobox(QComboBox *box) { combo::freeAll(box); }
+
+bool TCUtilisateur::Exists(const QString &login, const QString &annee)
+{
+    const QString db = checkedYearDatabaseName(annee.trimmed());
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT login FROM `%1`.utilisateur WHERE `login` = :login").arg(db),
+                                        {{QStringLiteral("login"), login}});
+    return q.next();
+}
+
+QString TCUtilisateur::getUserName(const QString &login)
+{
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT nom FROM utilisateur WHERE login = :login"),
+                                        {{QStringLiteral("login"), login}});
+    if (!q.next())
+        return {};
+    const QString nom = q.value(0).toString();
+    return q.next() ? QString() : nom;
+}
+
+namespace users {
+
+namespace {
+const QString PasswordTooShort = QStringLiteral("Le mot de passe doit contenir au moin six (06) caractères.");
+const QString ConfirmationWrong = QStringLiteral("La confirmation du mot de passe est incorrecte.");
+
+void requireWritable()
+{
+    if (!session().CanEditArchive)
+        throw TAppException(ArchivedYearText);
+}
+
+// Runs the change and its journal entry in one transaction.
+template <class F>
+void inTransaction(F &&change)
+{
+    requireWritable();
+    TALDataModule &dm = dataModule();
+    dm.StartTransaction();
+    try {
+        change(dm);
+        dm.CommitTransaction();
+    } catch (...) {
+        dm.RollbackTransaction();
+        throw;
+    }
+}
+} // namespace
+
+TRowRules rowRules(const QString &rowLogin, bool rowActive, const QString &sessionLogin, bool canEdit)
+{
+    TRowRules r;
+    // Logins compare without case, as the server does.
+    const bool other = !rowLogin.isEmpty() && rowLogin.compare(sessionLogin, Qt::CaseInsensitive) != 0;
+    r.activationEnabled = canEdit && other;
+    r.activationCaption = rowActive ? QStringLiteral("Désactiver") : QStringLiteral("Activer");
+    r.resetEnabled = canEdit && other && rowActive;
+    return r;
+}
+
+QString likePrefix(const QString &typed)
+{
+    QString t = typed;
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return t + QLatin1Char('%');
+}
+
+QString validateUser(bool creation, const QString &login, const QString &password, const QString &confirmation)
+{
+    const QString l = login.trimmed();
+    if (l.size() <= 3)
+        return QStringLiteral("Veuillez entrer un login d'au moins quatre caractères.");
+    if (!creation)
+        return {};
+    if (password != confirmation)
+        return ConfirmationWrong;
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT login FROM utilisateur WHERE login = :login"),
+                                        {{QStringLiteral("login"), l}});
+    if (q.next())
+        return QStringLiteral("Il existe déjà un utilisateur ayant ce login. Veuillez le modifier.");
+    return {};
+}
+
+void createUser(const QString &login, const QString &password, const QString &nom)
+{
+    const QString l = login.trimmed();
+    inTransaction([&](TALDataModule &dm) {
+        dm.execYear(QStringLiteral("INSERT INTO utilisateur(login, pass, etat, nom) "
+                                   "VALUES(:login, sha1(:pass), :etat, :nom)"),
+                    {{QStringLiteral("login"), l},
+                     {QStringLiteral("pass"), password},
+                     {QStringLiteral("etat"), QStringLiteral("1")},
+                     {QStringLiteral("nom"), nom.trimmed()}});
+        UpdateJournal(session().Login, QStringLiteral("Ajout de l'utilisateur: ") + l, QStringLiteral("0"),
+                      QStringLiteral("2"));
+    });
+}
+
+void renameUser(const QString &login, const QString &nom)
+{
+    const QString l = login.trimmed();
+    inTransaction([&](TALDataModule &dm) {
+        dm.execYear(QStringLiteral("UPDATE utilisateur SET nom = :nom WHERE login = :login"),
+                    {{QStringLiteral("nom"), nom.trimmed()}, {QStringLiteral("login"), l}});
+        UpdateJournal(session().Login, QStringLiteral("Modification de l'utilisateur: ") + l, QStringLiteral("0"),
+                      QStringLiteral("2"));
+    });
+}
+
+void setUserActive(const QString &login, bool active)
+{
+    inTransaction([&](TALDataModule &dm) {
+        dm.execYear(QStringLiteral("UPDATE utilisateur SET etat = :etat WHERE login = :login"),
+                    {{QStringLiteral("etat"), active ? QStringLiteral("1") : QStringLiteral("0")},
+                     {QStringLiteral("login"), login}});
+        UpdateJournal(session().Login,
+                      (active ? QStringLiteral("Activation de l'utilisateur ")
+                              : QStringLiteral("Désactivation de l'utilisateur "))
+                          + login,
+                      journal::DomaineAdministration, journal::OperationModification);
+    });
+}
+
+QString validateReset(const QString &password, const QString &confirmation)
+{
+    if (password.size() < 6)
+        return PasswordTooShort;
+    if (password != confirmation)
+        return ConfirmationWrong;
+    return {};
+}
+
+void resetPassword(const QString &targetLogin, const QString &password)
+{
+    inTransaction([&](TALDataModule &dm) {
+        dm.execYear(QStringLiteral("UPDATE utilisateur SET pass = SHA1(:pas) WHERE login = :login"),
+                    {{QStringLiteral("pas"), password}, {QStringLiteral("login"), targetLogin}});
+        // Written under the administrator who did it, naming the target.
+        UpdateJournal(session().Login, QStringLiteral("Modification du mot de passe de l'utilisateur: ") + targetLogin,
+                      journal::DomaineAdministration, journal::OperationModification);
+    });
+}
+
+QString validateOwnPasswordChange(const QString &login, const QString &ancien, const QString &nouveau,
+                                  const QString &confirmation)
+{
+    if (nouveau.size() <= 5)
+        return PasswordTooShort;
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT pass, sha1(:ancien) AS apass FROM utilisateur WHERE login = :login"),
+        {{QStringLiteral("ancien"), ancien}, {QStringLiteral("login"), login}});
+    if (!q.next() || q.value(0).toString().compare(q.value(1).toString(), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("L'ancien mot de passe est erronné.");
+    if (nouveau != confirmation)
+        return ConfirmationWrong;
+    return {};
+}
+
+void changeOwnPassword(const QString &login, const QString &nouveau)
+{
+    inTransaction([&](TALDataModule &dm) {
+        dm.execYear(QStringLiteral("UPDATE utilisateur SET pass = SHA1(:pas) WHERE login = :login"),
+                    {{QStringLiteral("pas"), nouveau}, {QStringLiteral("login"), login}});
+        UpdateJournal(login, QStringLiteral("Modification du mot de passe de l'utilisateur: ") + login,
+                      journal::DomaineAdministration, journal::OperationModification);
+    });
+}
+
+} // namespace users

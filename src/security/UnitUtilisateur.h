@@ -1,0 +1,82 @@
+#pragma once
+#include <QString>
+
+class QComboBox;
+
+// One account of a school year (table utilisateur of the year database).
+class TCUtilisateur {
+public:
+    TCUtilisateur() = default;
+    TCUtilisateur(QString login, QString motDePasse, QString etat, QString nom, QString isEnseignant);
+
+    const QString &GetLogin() const { return m_login; }
+    void SetLogin(const QString &v) { m_login = v; }
+    const QString &GetMotDePasse() const { return m_motDePasse; }
+    void SetMotDePasse(const QString &v) { m_motDePasse = v; }
+    const QString &GetEtat() const { return m_etat; }
+    void SetEtat(const QString &v) { m_etat = v; }
+    const QString &GetNom() const { return m_nom; }
+    void SetNom(const QString &v) { m_nom = v; }
+    const QString &GetIsEnseignant() const { return m_isEnseignant; }
+    void SetIsEnseignant(const QString &v) { m_isEnseignant = v; }
+
+    // Fills the box with the accounts of the year (only active ones when
+    // onlyActif is 1), ordered by name; with withAllOption a "Tout" entry
+    // (login "Tout") comes first. The box owns the objects; its previous
+    // objects are freed first.
+    static void LoadCombobox(QComboBox *box, const QString &annee, int onlyActif, bool withAllOption);
+    // Active teachers of a class (table classe_matiere).
+    static void LoadComboboxEnseignantByClasse(QComboBox *box, const QString &annee, const QString &codeClasse);
+    static void FreeCombobox(QComboBox *box);
+
+    // True when the login has an account in the year.
+    static bool Exists(const QString &login, const QString &annee);
+    // Display name of a login of the session's year, or the empty text.
+    static QString getUserName(const QString &login);
+
+private:
+    QString m_login;
+    QString m_motDePasse;
+    QString m_etat;
+    QString m_nom;
+    QString m_isEnseignant;
+};
+
+// Account changes of the user screens. Each runs in one transaction with its
+// journal entry, refuses every write when the session may not edit its year,
+// and throws TAppException on failure (after rolling back).
+namespace users {
+
+inline const QString AllLogin = QStringLiteral("Tout");
+inline const QString ArchivedYearText =
+    QStringLiteral("Cette année scolaire est archivée : aucune modification n'est permise.");
+
+// What the user list allows on its current row.
+struct TRowRules {
+    bool activationEnabled = false;
+    QString activationCaption;
+    bool resetEnabled = false;
+};
+TRowRules rowRules(const QString &rowLogin, bool rowActive, const QString &sessionLogin, bool canEdit);
+
+// LIKE pattern of a typed prefix: % _ and \ are escaped, "%" appended.
+QString likePrefix(const QString &typed);
+
+// Validation of the new-user / rename screen; empty text when acceptable.
+// Creation also checks the confirmation and that the login is free.
+QString validateUser(bool creation, const QString &login, const QString &password, const QString &confirmation);
+void createUser(const QString &login, const QString &password, const QString &nom);
+void renameUser(const QString &login, const QString &nom);
+
+void setUserActive(const QString &login, bool active);
+
+// Validation of a reset of another user's password; empty when acceptable.
+QString validateReset(const QString &password, const QString &confirmation);
+void resetPassword(const QString &targetLogin, const QString &password);
+
+// Validation of the change of one's own password; empty when acceptable.
+QString validateOwnPasswordChange(const QString &login, const QString &ancien, const QString &nouveau,
+                                  const QString &confirmation);
+void changeOwnPassword(const QString &login, const QString &nouveau);
+
+} // namespace users
