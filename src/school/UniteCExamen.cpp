@@ -1,0 +1,52 @@
+#include "school/UniteCExamen.h"
+#include "app/ALDataModuleU.h"
+#include "app/AppException.h"
+#include "ui/ComboLoader.h"
+#include "ui/ReferenceRules.h"
+
+#include <QSqlQuery>
+
+void TCExamen::LoadComboboxExamen(QComboBox *combobox, const QString &annee)
+{
+    const QString db = ref::beginLoad(combobox, annee);
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT `E`.`num`, `E`.`nom` FROM `%1`.`examens` `E` ORDER BY `E`.`num` ASC").arg(db));
+    while (q.next()) {
+        auto e = std::make_unique<TCExamen>(q.value(0).toInt(), q.value(1).toString());
+        const QString text = e->GetNom();
+        combo::addItem(combobox, text, std::move(e));
+    }
+    combo::endLoad(combobox, combo::Selection::None);
+}
+
+void TCExamen::FreeComboboxExamen(QComboBox *combobox) { combo::freeAll(combobox); }
+
+std::unique_ptr<TCExamen> TCExamen::FindByID(int id, const QString &annee)
+{
+    const QString db = ref::yearDatabase(annee);
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT `E`.`num`, `E`.`nom` FROM `%1`.`examens` `E` WHERE `E`.`num` = :num").arg(db),
+        {{QStringLiteral("num"), id}});
+    if (!q.next())
+        return nullptr;
+    auto e = std::make_unique<TCExamen>(q.value(0).toInt(), q.value(1).toString());
+    if (q.next())
+        return nullptr;
+    return e;
+}
+
+std::unique_ptr<TCExamen> TCExamen::FindByNom(const QString &nom, const QString &annee)
+{
+    if (nom.trimmed().isEmpty())
+        throw TAppException(QStringLiteral("Vous devez passer le nom de l'examen en paramètre."));
+    const QString db = ref::yearDatabase(annee);
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT `E`.`num`, `E`.`nom` FROM `%1`.`examens` `E` WHERE `E`.`nom` = :nom").arg(db),
+        {{QStringLiteral("nom"), nom}});
+    if (!q.next())
+        return nullptr;
+    auto e = std::make_unique<TCExamen>(q.value(0).toInt(), q.value(1).toString());
+    if (q.next())
+        throw TAppException(ref::notUniqueText());
+    return e;
+}

@@ -1,0 +1,56 @@
+#include "school/UniteCMotifReduction.h"
+#include "app/ALDataModuleU.h"
+#include "app/AppException.h"
+#include "app/Fonctions.h"
+#include "ui/ComboLoader.h"
+#include "ui/ReferenceRules.h"
+
+#include <QSqlQuery>
+
+namespace {
+std::unique_ptr<TCMotifReduction> motifOf(const QSqlQuery &q)
+{
+    const bool has = !q.value(4).isNull();
+    return std::make_unique<TCMotifReduction>(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                                              q.value(3).toDouble(),
+                                              has ? QDateTime(q.value(4).toDate(), QTime(0, 0)) : QDateTime(), has);
+}
+} // namespace
+
+void TCMotifReduction::LoadComboBox(QComboBox *combobox, const QString &annee, bool withAllOption)
+{
+    const QString db = ref::beginLoad(combobox, annee);
+    const QDate today = getServerDateTime().date();
+    if (withAllOption)
+        combo::addItem(combobox, QStringLiteral("Tout"),
+                       std::make_unique<TCMotifReduction>(-1, QStringLiteral("Tout"), QStringLiteral("Tout"), -1,
+                                                          QDateTime(), false));
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT `M`.`id`, `M`.`motif`, `M`.`typeReduction`, `M`.`valeurReduction`, `M`.`date_limite` "
+                       "FROM `%1`.`motif_reduction` `M` "
+                       "WHERE `M`.`date_limite` IS NULL OR `M`.`date_limite` >= :server_date "
+                       "ORDER BY `M`.`motif` ASC")
+            .arg(db),
+        {{QStringLiteral("server_date"), today}});
+    while (q.next()) {
+        auto m = motifOf(q);
+        const QString text = m->GetMotif();
+        combo::addItem(combobox, text, std::move(m));
+    }
+    combo::endLoad(combobox, combo::Selection::First);
+}
+
+void TCMotifReduction::FreeCombobox(QComboBox *combobox) { combo::freeAll(combobox); }
+
+std::unique_ptr<TCMotifReduction> TCMotifReduction::FindByID(int id, const QString &annee)
+{
+    if (id < 1)
+        throw TAppException(QStringLiteral("Vous devez passer l'identifiant en paramètre."));
+    const QString db = ref::yearDatabase(annee);
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT `M`.`id`, `M`.`motif`, `M`.`typeReduction`, `M`.`valeurReduction`, `M`.`date_limite` "
+                       "FROM `%1`.`motif_reduction` `M` WHERE `M`.`id` = :id")
+            .arg(db),
+        {{QStringLiteral("id"), id}});
+    return q.next() ? motifOf(q) : nullptr;
+}

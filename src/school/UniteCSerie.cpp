@@ -1,0 +1,106 @@
+#include "school/UniteCSerie.h"
+#include "app/ALDataModuleU.h"
+#include "app/AppException.h"
+#include "ui/ComboLoader.h"
+#include "ui/ReferenceRules.h"
+
+#include <QSqlQuery>
+
+namespace {
+void fill(QComboBox *box, QSqlQuery &q)
+{
+    while (q.next()) {
+        auto s = std::make_unique<TCSerie>(q.value(0).toInt(), q.value(1).toString());
+        const QString text = s->GetNom();
+        combo::addItem(box, text, std::move(s));
+    }
+    combo::endLoad(box, combo::Selection::None);
+}
+} // namespace
+
+void TCSerie::LoadComboboxSerie(QComboBox *combobox, const QString &annee)
+{
+    const QString db = ref::beginLoad(combobox, annee);
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT `S`.`num`, `S`.`nom` FROM `%1`.`series` `S` ORDER BY `S`.`num` ASC").arg(db));
+    fill(combobox, q);
+}
+
+void TCSerie::LoadComboboxSerie(QComboBox *combobox, const QString &annee, const QString &codeNiveau)
+{
+    const QString db = ref::beginLoad(combobox, annee);
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT `S`.`num`, `S`.`nom` FROM `%1`.`series` `S` "
+                       "INNER JOIN `%1`.`examens_series` `ES` ON `ES`.`num_serie` = `S`.`num` "
+                       "INNER JOIN `%1`.`examens` `E` ON `E`.`num` = `ES`.`num_examen` "
+                       "INNER JOIN `%1`.`niveau` `N` ON `N`.`examen` = `E`.`num` "
+                       "WHERE `N`.`code` = :code_niveau ORDER BY `S`.`nom` ASC")
+            .arg(db),
+        {{QStringLiteral("code_niveau"), codeNiveau}});
+    fill(combobox, q);
+}
+
+void TCSerie::LoadComboboxSerie(QComboBox *combobox, const QString &annee, int idExamen)
+{
+    const QString db = ref::beginLoad(combobox, annee);
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT `S`.`num`, `S`.`nom` FROM `%1`.`series` `S` "
+                       "INNER JOIN `%1`.`examens_series` `ES` ON `ES`.`num_serie` = `S`.`num` "
+                       "WHERE `ES`.`num_examen` = :num_examen ORDER BY `S`.`nom` ASC")
+            .arg(db),
+        {{QStringLiteral("num_examen"), idExamen}});
+    fill(combobox, q);
+}
+
+void TCSerie::LoadComboboxSerie(QComboBox *combobox, const QString &annee, bool withNoOption)
+{
+    const QString db = ref::beginLoad(combobox, annee);
+    if (withNoOption)
+        combo::addItem(combobox, QStringLiteral("(Aucune)"), std::make_unique<TCSerie>(-1, QStringLiteral("(Aucune)")));
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT `S`.`num`, `S`.`nom` FROM `%1`.`series` `S` ORDER BY `S`.`nom` ASC").arg(db));
+    fill(combobox, q);
+}
+
+void TCSerie::FreeComboboxSerie(QComboBox *combobox) { combo::freeAll(combobox); }
+
+std::unique_ptr<TCSerie> TCSerie::FindByNom(const QString &nom, const QString &annee)
+{
+    if (nom.trimmed().isEmpty())
+        throw TAppException(QStringLiteral("Vous devez passer le nom de la série en paramètre."));
+    const QString db = ref::yearDatabase(annee);
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT `S`.`num`, `S`.`nom` FROM `%1`.`series` `S` WHERE `S`.`nom` = :nom").arg(db),
+        {{QStringLiteral("nom"), nom}});
+    if (!q.next())
+        return nullptr;
+    auto s = std::make_unique<TCSerie>(q.value(0).toInt(), q.value(1).toString());
+    if (q.next())
+        throw TAppException(ref::notUniqueText());
+    return s;
+}
+
+QString TCSerie::FindNameByNum(int numSerie, const QString &annee)
+{
+    if (numSerie < 0)
+        throw TAppException(QStringLiteral("Vous devez passer un numéro de série positif."));
+    const QString db = ref::yearDatabase(annee);
+    const QVariant v = dataModule().scalarYear(
+        QStringLiteral("SELECT `S`.`nom` FROM `%1`.`series` `S` WHERE `S`.`num` = :num").arg(db),
+        {{QStringLiteral("num"), numSerie}});
+    return v.isValid() ? v.toString() : QString();
+}
+
+std::unique_ptr<TCSerie> TCSerie::FindObjectByNum(int numSerie, const QString &annee)
+{
+    const QString db = ref::yearDatabase(annee);
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT `S`.`num`, `S`.`nom` FROM `%1`.`series` `S` WHERE `S`.`num` = :num").arg(db),
+        {{QStringLiteral("num"), numSerie}});
+    if (!q.next())
+        throw TAppException(QStringLiteral("Aucune série trouvée avec l'identifiant ") + QString::number(numSerie));
+    auto s = std::make_unique<TCSerie>(q.value(0).toInt(), q.value(1).toString());
+    if (q.next())
+        throw TAppException(QStringLiteral("Plus d'une série avec le même identifiant ") + QString::number(numSerie));
+    return s;
+}

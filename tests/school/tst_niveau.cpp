@@ -1,0 +1,338 @@
+#include "SchoolFixture.h"
+#include "TestDatabase.h"
+#include "TestSupport.h"
+#include "app/Fonctions.h"
+#include "app/Session.h"
+#include "ui/ReferenceRules.h"
+#include "school/SchoolOps.h"
+#include "school/UniteCNiveau.h"
+#include "school/UnitNiveau.h"
+#include "ui/ComboLoader.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+// Ranks, duplicates and deletion guards of levels, and their two screens.
+class TestNiveau : public QObject {
+    Q_OBJECT
+    TestServices services;
+    std::unique_ptr<TestDatabase> db;
+    int secA = 0, secB = 0, vide = 0;
+
+    QString refusal(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const TRefusal &r) {
+            return r.message();
+        } catch (const TAppException &e) {
+            return QStringLiteral("<failed> ") + e.message();
+        }
+        return QStringLiteral("<accepted>");
+    }
+    int journalCount(const QString &like)
+    {
+        return db->count(QStringLiteral("journal"), QStringLiteral("libelle LIKE :l"), {{QStringLiteral("l"), like}});
+    }
+    static void chooseSection(QComboBox *box, int id)
+    {
+        for (int i = 0; i < box->count(); ++i)
+            if (combo::objectAt<TCSection>(box, i)->GetId() == id)
+                box->setCurrentIndex(i);
+    }
+    static int rowOf(QTableWidget *g, const QString &code)
+    {
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->item(r, 0)->text() == code)
+                return r;
+        return -1;
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<TestDatabase>();
+        session().Login = QStringLiteral("admin");
+        session().Droits = QStringList{QStringLiteral("GESTION_NIVEAUX")};
+        const int fr = fixture::langue(*db, QStringLiteral("FR"), QStringLiteral("Français"));
+        secA = fixture::section(*db, QStringLiteral("A"), QStringLiteral("Section A"), fr);
+        secB = fixture::section(*db, QStringLiteral("B"), QStringLiteral("Section B"), fr);
+        vide = fixture::section(*db, QStringLiteral("V"), QStringLiteral("Section vide"), fr);
+        fixture::niveau(*db, QStringLiteral("A1"), QStringLiteral("Premier A"), 1, secA);
+        fixture::niveau(*db, QStringLiteral("A2"), QStringLiteral("Second A"), 2, secA);
+        fixture::niveau(*db, QStringLiteral("B1"), QStringLiteral("Premier B"), 1, secB);
+        fixture::niveau(*db, QStringLiteral("B2"), QStringLiteral("Second B"), 2, secB);
+        fixture::niveau(*db, QStringLiteral("B3"), QStringLiteral("Troisième B"), 3, secB);
+        services.reset();
+    }
+    void cleanup() { db.reset(); }
+
+    void duplicateLevels_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<bool>("duplicate");
+        QTest::newRow("label by case and spaces") << "NEW" << "premiera" << true;
+        QTest::newRow("label with inner space") << "NEW" << "SECOND  A" << true;
+        QTest::newRow("code by case") << "a1" << "Nouveau" << true;
+        QTest::newRow("code with a space") << "B 3" << "Nouveau" << true;
+        QTest::newRow("label equal to another level's code") << "NEW" << "A1" << false;
+        QTest::newRow("code equal to another level's label") << "SecondB" << "Nouveau" << false;
+        // Not a duplicate by the rule (the schema's accent-blind unique key still refuses it).
+        QTest::newRow("accent differs") << "NEW" << "Troisieme B" << false;
+        QTest::newRow("fresh") << "C1" << "Cours un" << false;
+    }
+    void duplicateLevels()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, nom);
+        QFETCH(bool, duplicate);
+        QCOMPARE(niveauops::ExisteDoublon(code, nom), duplicate);
+        QCOMPARE(refusal([&] { niveauops::Creer(code, nom, secA); }) ==
+                     QLatin1String("Il existe un niveau portant ce Nom ou ce Code."),
+                 duplicate);
+    }
+
+    void newLevelsAreAppendedToTheirSection()
+    {
+        QCOMPARE(niveauops::PrecedentPourCreation(vide).nom, QStringLiteral("Aucun"));
+        QCOMPARE(niveauops::PrecedentPourCreation(vide).ordre, 1);
+        QCOMPARE(niveauops::PrecedentPourCreation(0).ordre, 0);
+        QCOMPARE(niveauops::Creer(QStringLiteral("V1"), QStringLiteral("Vide un"), vide), 1);
+        QCOMPARE(niveauops::Creer(QStringLiteral("V2"), QStringLiteral("Vide deux"), vide), 2);
+        // Section A's ranks are its own, not the school's highest.
+        QCOMPARE(niveauops::Creer(QStringLiteral("A3"), QStringLiteral("Troisième A"), secA), 3);
+        QCOMPARE(journalCount(QStringLiteral("Ajout du niveau d'étude: V2--Vide deux-- Ordre : 2")), 1);
+    }
+
+    void inputRefusals_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no code") << " " << "X" << 1 << "Veuillez saisir le code du niveau";
+        QTest::newRow("no label") << "X" << "" << 1 << "Veuillez saisir le libellé du niveau";
+        QTest::newRow("no section") << "X" << "Y" << 0 << "Veuillez sélectionner une section";
+    }
+    void inputRefusals()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, nom);
+        QFETCH(int, section);
+        QFETCH(QString, message);
+        const int before = db->count(QStringLiteral("niveau"));
+        QCOMPARE(refusal([&] { niveauops::Creer(code, nom, section ? secA : 0); }), message);
+        QCOMPARE(db->count(QStringLiteral("niveau")), before);
+    }
+
+    void renaming()
+    {
+        niveauops::Modifier(QStringLiteral("A2"), QStringLiteral("Second A"), secA); // unchanged: accepted
+        QCOMPARE(refusal([&] { niveauops::Modifier(QStringLiteral("A2"), QStringLiteral("PREMIER A"), secA); }),
+                 QStringLiteral("Il existe un niveau portant ce nom."));
+        niveauops::Modifier(QStringLiteral("A2"), QStringLiteral("Deuxième A"), secA);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT nom FROM niveau WHERE code = 'A2'")).toString(), QStringLiteral("Deuxième A"));
+        QCOMPARE(fixture::ordreDe(*db, QStringLiteral("A2")), 2);
+        QCOMPARE(journalCount(QStringLiteral("Modification du niveau d'étude: A2--Deuxième A")), 1);
+    }
+
+    void changingSectionKeepsRanksInOrder()
+    {
+        // Not the top of its section: moving it would leave a gap.
+        QCOMPARE(refusal([&] { niveauops::Modifier(QStringLiteral("B2"), QStringLiteral("Second B"), secA); }),
+                 QStringLiteral("Impossible de changer la section de ce niveau.\r\nVous devez d'abord supprimer les niveaux supérieurs."));
+        QCOMPARE(fixture::ordreDe(*db, QStringLiteral("B2")), 2);
+        // The top level moves and becomes the top of the new section.
+        niveauops::Modifier(QStringLiteral("B3"), QStringLiteral("Troisième B"), secA);
+        QCOMPARE(fixture::ordreDe(*db, QStringLiteral("B3")), 3);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT id_section FROM niveau WHERE code = 'B3'")).toInt(), secA);
+        niveauops::Modifier(QStringLiteral("B2"), QStringLiteral("Second B"), vide);
+        QCOMPARE(fixture::ordreDe(*db, QStringLiteral("B2")), 1);
+        auto a2 = TCNiveau::FindByCode(QStringLiteral("A2"), db->yearCode());
+        QCOMPARE(TCNiveau::FindNiveauSuperieur(a2.get(), db->yearCode())->GetCode(), QStringLiteral("B3"));
+        QCOMPARE(niveauops::PrecedentPourModification(QStringLiteral("B1"), 1, secB, secA), QStringLiteral("Troisième B"));
+    }
+
+    void deletionGuards()
+    {
+        db->exec(QStringLiteral("INSERT INTO classe (code, lib, niv) VALUES ('A2-1', 'Second A 1', 'A2')"));
+        QCOMPARE(refusal([&] { niveauops::Supprimer(QStringLiteral("B1")); }),
+                 QStringLiteral("Impossible de supprimer ce niveau.\r\nVous devez d'abord supprimer les niveaux supérieurs."));
+        QCOMPARE(refusal([&] { niveauops::Supprimer(QStringLiteral("A2")); }),
+                 QStringLiteral("Impossible d'effectuer cette opération\r\nIl y a des classes appartenant à ce niveau d'étude."));
+        niveauops::Supprimer(QStringLiteral("B3"));
+        niveauops::Supprimer(QStringLiteral("B2"));
+        QCOMPARE(db->count(QStringLiteral("niveau"), QStringLiteral("id_section = :s"), {{QStringLiteral("s"), secB}}), 1);
+        QCOMPARE(journalCount(QStringLiteral("Suppression du niveau d'étude: B3")), 1);
+    }
+
+    // ---- the management screen as a user drives it
+
+    void screenCreatesTwoLevelsInARow()
+    {
+        TFormManageNiveau f;
+        f.applySessionPresets();
+        f.show();
+        QVERIFY(f.BitBtnNouveau->isEnabled());
+        QCOMPARE(f.DBGridNiveau->rowCount(), 5);
+        QTest::mouseClick(f.BitBtnNouveau, Qt::LeftButton);
+        QVERIFY(f.PanelEdition->isVisible());
+        QVERIFY(!f.DBGridNiveau->isEnabled());
+        chooseSection(f.ComboBoxSection, vide);
+        QCOMPARE(f.EditNiveauPrecedent->text(), QStringLiteral("Aucun"));
+        QCOMPARE(f.ordreCourant, 1);
+        QTest::keyClicks(f.EditCode, QStringLiteral("V1"));
+        QTest::keyClicks(f.EditLibelle, QStringLiteral("Vide un"));
+        QTest::mouseClick(f.BitBtnValider, Qt::LeftButton);
+        QCOMPARE(services.prompts.shown.size(), 0);
+        QCOMPARE(f.EditNiveauPrecedent->text(), QStringLiteral("Vide un"));
+        QCOMPARE(f.ordreCourant, 2);
+        QVERIFY(f.EditCode->text().isEmpty());
+        QVERIFY(f.PanelEdition->isVisible());
+        QTest::keyClicks(f.EditCode, QStringLiteral("V2"));
+        QTest::keyClicks(f.EditLibelle, QStringLiteral("Vide deux"));
+        QTest::mouseClick(f.BitBtnValider, Qt::LeftButton);
+        QCOMPARE(fixture::ordreDe(*db, QStringLiteral("V1")), 1);
+        QCOMPARE(fixture::ordreDe(*db, QStringLiteral("V2")), 2);
+        QCOMPARE(services.sounds.played, (QList<TSound>{TSound::Succes, TSound::Succes}));
+        QTest::mouseClick(f.BitBtnFermerPanel, Qt::LeftButton);
+        QVERIFY(!f.PanelEdition->isVisible());
+        QCOMPARE(f.DBGridNiveau->rowCount(), 7);
+    }
+
+    void screenRefusesADuplicateAndKeepsTheFields()
+    {
+        TFormManageNiveau f;
+        f.applySessionPresets();
+        f.show();
+        QTest::mouseClick(f.BitBtnNouveau, Qt::LeftButton);
+        chooseSection(f.ComboBoxSection, secA);
+        f.EditCode->setText(QStringLiteral("NEW"));
+        f.EditLibelle->setText(QStringLiteral("premier a"));
+        QTest::mouseClick(f.BitBtnValider, Qt::LeftButton);
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Il existe un niveau portant ce Nom ou ce Code."));
+        QCOMPARE(services.sounds.played, QList<TSound>{TSound::Echec});
+        QCOMPARE(f.EditLibelle->text(), QStringLiteral("premier a"));
+        QCOMPARE(db->count(QStringLiteral("niveau")), 5);
+    }
+
+    void screenDeletesOnlyTheTopLevel()
+    {
+        TFormManageNiveau f;
+        f.applySessionPresets();
+        f.show();
+        f.DBGridNiveau->setCurrentCell(rowOf(f.DBGridNiveau, QStringLiteral("B2")), 0);
+        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QCOMPARE(services.prompts.lastText(),
+                 QStringLiteral("Impossible de supprimer ce niveau.\r\nVous devez d'abord supprimer les niveaux supérieurs."));
+        services.reset();
+        f.DBGridNiveau->setCurrentCell(rowOf(f.DBGridNiveau, QStringLiteral("B3")), 0);
+        services.prompts.answers << false;
+        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Confirmez-vous cette suppression?"));
+        QCOMPARE(db->count(QStringLiteral("niveau")), 5);
+        services.prompts.answers << true;
+        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QCOMPARE(db->count(QStringLiteral("niveau")), 4);
+        QCOMPARE(rowOf(f.DBGridNiveau, QStringLiteral("B3")), -1);
+    }
+
+    void screenModifiesAndSearches()
+    {
+        TFormManageNiveau f;
+        f.applySessionPresets();
+        f.show();
+        f.DBGridNiveau->setCurrentCell(rowOf(f.DBGridNiveau, QStringLiteral("A2")), 0);
+        QTest::mouseClick(f.BitBtnModifier, Qt::LeftButton);
+        QVERIFY(f.EditCode->isReadOnly());
+        QCOMPARE(f.EditNiveauPrecedent->text(), QStringLiteral("Premier A"));
+        f.EditLibelle->setText(QStringLiteral("Autre"));
+        QTest::mouseClick(f.BitBtnAnnuler, Qt::LeftButton);
+        QCOMPARE(f.EditLibelle->text(), QStringLiteral("Second A"));
+        f.EditLibelle->setText(QStringLiteral("Deuxième A"));
+        QTest::mouseClick(f.BitBtnValider, Qt::LeftButton);
+        QVERIFY(!f.PanelEdition->isVisible());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT nom FROM niveau WHERE code = 'A2'")).toString(), QStringLiteral("Deuxième A"));
+
+        // Search by code prefix; "_" is no wildcard.
+        QTest::keyClicks(f.EditRechercheCode, QStringLiteral("B"));
+        QCOMPARE(f.DBGridNiveau->rowCount(), 3);
+        f.EditRechercheCode->setText(QStringLiteral("_"));
+        QCOMPARE(f.DBGridNiveau->rowCount(), 0);
+        f.EditRechercheCode->clear();
+        QTest::keyClicks(f.EditRechercheLibelle, QStringLiteral("prem"));
+        QCOMPARE(f.DBGridNiveau->rowCount(), 2);
+    }
+
+    void screenRights_data()
+    {
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("both") << true << true << true;
+        QTest::newRow("archived year") << false << true << false;
+        QTest::newRow("no right") << true << false << false;
+    }
+    void screenRights()
+    {
+        QFETCH(bool, canEdit);
+        QFETCH(bool, right);
+        QFETCH(bool, enabled);
+        session().CanEditArchive = canEdit;
+        session().Droits = right ? QStringList{QStringLiteral("GESTION_NIVEAUX")} : QStringList{};
+        TFormManageNiveau f;
+        f.applySessionPresets();
+        QCOMPARE(f.BitBtnNouveau->isEnabled(), enabled);
+        QCOMPARE(f.BitBtnModifier->isEnabled(), enabled);
+        QCOMPARE(f.BitBtnSupprimer->isEnabled(), enabled);
+        QVERIFY(f.BitBtnFermer->isEnabled());
+        QCOMPARE(f.windowTitle(), applicationTitle() + QStringLiteral(" - Gestion des niveaux"));
+    }
+
+    // ---- quick dialog of the class screen
+
+    void quickDialogUsesTheChosenSection()
+    {
+        QList<TCNiveau> created;
+        fixture::ModalCatcher modals;
+        TFormCreateNewNiveau::open(nullptr, [&](const TCNiveau &n) { created.append(n); });
+        auto *d = modals.last<TFormCreateNewNiveau>();
+        QVERIFY(d);
+        QCOMPARE(d->ComboBoxSection->currentIndex(), -1);
+        QCOMPARE(d->EditNiveauPrecedent->text(), QStringLiteral("Aucun"));
+        chooseSection(d->ComboBoxSection, secA);
+        QCOMPARE(d->EditNiveauPrecedent->text(), QStringLiteral("Second A"));
+        QCOMPARE(d->OrdreCourant, 3);
+        d->EditCode->setText(QStringLiteral("A3"));
+        d->EditLibelle->setText(QStringLiteral("Troisième A"));
+        QTest::mouseClick(d->BitBtnValider, Qt::LeftButton);
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(created.first().GetOrdre(), 3);
+        QCOMPARE(created.first().GetSection()->GetId(), secA);
+        QCOMPARE(fixture::ordreDe(*db, QStringLiteral("A3")), 3);
+        QCOMPARE(journalCount(QStringLiteral("Ajout du niveau d'étude: A3%")), 1);
+        QTRY_VERIFY(modals.opened.first().isNull() || !modals.opened.first()->isVisible());
+    }
+
+    void quickDialogRefusesWithoutSection()
+    {
+        fixture::ModalCatcher modals;
+        bool called = false;
+        TFormCreateNewNiveau::open(nullptr, [&](const TCNiveau &) { called = true; });
+        auto *d = modals.last<TFormCreateNewNiveau>();
+        d->EditCode->setText(QStringLiteral("Z1"));
+        d->EditLibelle->setText(QStringLiteral("Zed"));
+        QTest::mouseClick(d->BitBtnValider, Qt::LeftButton);
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Veuillez sélectionner une section"));
+        QVERIFY(!called);
+        QVERIFY(d->isVisible());
+    }
+};
+
+QTEST_MAIN(TestNiveau)
+#include "tst_niveau.moc"
