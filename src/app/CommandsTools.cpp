@@ -1,0 +1,243 @@
+#include "app/CommandsTools.h"
+#include "app/ALDataModuleU.h"
+#include "app/AppException.h"
+#include "app/Fonctions.h"
+#include "app/Session.h"
+#include "app/Sounds.h"
+#include "journal/UnitJournal.h"
+#include "security/UnitDroits.h"
+#include "ui/Prompts.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+bool importOne(const QString &matricule, const QByteArray &photo, bool *unknown)
+{
+    TALDataModule &dm = dataModule();
+    const QVariantMap keyOnly{{QStringLiteral("matricule"), matricule}};
+    const QVariantMap withPhoto{{QStringLiteral("matricule"), matricule}, {QStringLiteral("photo"), photo}};
+    dm.StartTransaction();
+    try {
+        bool written = false;
+        if (dm.scalarYear(QStringLiteral("SELECT matricule FROM photos where matricule = :matricule"), keyOnly)
+                .isValid()) {
+            dm.execYear(QStringLiteral("UPDATE photos SET photo = :photo WHERE matricule = :matricule"), withPhoto);
+            written = true;
+        } else if (dm.scalarYear(QStringLiteral("SELECT P.mat FROM personne P INNER JOIN eleve E ON E.mat=P.mat "
+                                                "AND E.mat = :matricule"),
+                                 keyOnly)
+                       .isValid()) {
+            dm.execYear(QStringLiteral("INSERT INTO photos(matricule, photo) VALUES(:matricule, :photo)"), withPhoto);
+            written = true;
+        } else {
+            *unknown = true;
+        }
+        dm.CommitTransaction();
+        return written;
+    } catch (...) {
+        if (dm.InTransaction())
+            dm.RollbackTransaction();
+        throw;
+    }
+}
+
+desktop::UrlOpener &urlOpener()
+{
+    static desktop::UrlOpener o;
+    return o;
+}
+desktop::ProgramStarter &programStarter()
+{
+    static desktop::ProgramStarter s;
+    return s;
+}
+
+} // namespace
+
+TPhotoImportResult importPhotosFromDirectory(const QString &directory)
+{
+    TPhotoImportResult r;
+    QString prefix = directory;
+    if (!prefix.endsWith(QLatin1Char('/')) && !prefix.endsWith(QDir::separator()))
+        prefix += QDir::separator();
+    const QFileInfoList files = QDir(directory).entryInfoList({QStringLiteral("*.bmp")},
+                                                              QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                                                              QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &fi : files) {
+        if (fi.isDir())
+            continue;
+        ++r.found;
+        if (fi.size() > MaxPhotoFileSize) {
+            r.ignored.append(fi.fileName());
+            continue;
+        }
+        const QString matricule = fi.fileName().section(QLatin1Char('.'), 0, 0);
+        try {
+            QFile f(fi.absoluteFilePath());
+            if (!f.open(QIODevice::ReadOnly))
+                throw TAppException(QStringLiteral("Impossible de lire le fichier."));
+            const QByteArray bytes = f.readAll();
+            if (QImage::fromData(bytes, "BMP").isNull())
+                throw TAppException(QStringLiteral("Le fichier n'est pas une image BMP valide."));
+            bool unknown = false;
+            // Each file written counts once, even when its picture was already stored.
+            if (importOne(matricule, bytes, &unknown))
+                ++r.imported;
+            if (unknown)
+                ++r.unknown;
+        } catch (const TAppException &e) {
+            prompts().error(QStringLiteral("Erreur lors de l'enregistrement de la photo ") + prefix + fi.fileName()
+                            + QStringLiteral("\r\n") + e.message());
+        }
+    }
+    return r;
+}
+
+QString photoImportSummary(const TPhotoImportResult &r, int *kind)
+{
+    const QString found = QStringLiteral("Nombre de photos(BMP) trouvées : ") + QString::number(r.found);
+    if (r.imported == r.found) {
+        *kind = 0;
+        return found + QStringLiteral("\r\n") + QStringLiteral("Nombre de photos importés: ")
+               + QString::number(r.imported);
+    }
+    if (r.imported == 0) {
+        *kind = 2;
+        return found + QStringLiteral("\r\n") + QStringLiteral("Aucune photo importée.");
+    }
+    *kind = 1;
+    QString text = found + QStringLiteral("\r\n") + QStringLiteral("Nombre de photos importés: ")
+                   + QString::number(r.imported) + QStringLiteral("\r\n")
+                   + QStringLiteral("Nombre de Matricule Inconnus : ") + QString::number(r.unknown)
+                   + QStringLiteral("\r\n") + QStringLiteral("Photos ignorées : ");
+    for (const QString &name : r.ignored)
+        text += QStringLiteral("\r\n") + name;
+    return text;
+}
+
+void runPhotoImport()
+{
+    if (!session().CanEditArchive || !session().hasRight(droit::EleveModificationPhoto)) {
+        playFailureSound();
+        prompts().error(QStringLiteral("Vous n'êtes pas autorisé à modifier les photos des élèves pour cette année "
+                                       "scolaire."));
+        return;
+    }
+    const QString dir = prompts().existingDirectory(QStringLiteral("Iporter à partir du répertoire : "));
+    const QFileInfo info(dir);
+    if (dir.isEmpty() || !info.isDir() || !info.isReadable()) {
+        prompts().error(QStringLiteral("Impossible d'ouvrir le repertoire"));
+        return;
+    }
+    if (QDir(dir).entryList({QStringLiteral("*.bmp")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) {
+        prompts().warning(QStringLiteral("Aucun fichier trouvé."));
+        return;
+    }
+    const TPhotoImportResult r = importPhotosFromDirectory(dir);
+    int kind = 0;
+    const QString text = photoImportSummary(r, &kind);
+    if (r.imported > 0)
+        playSuccessSound();
+    else
+        playFailureSound();
+    if (kind == 0)
+        prompts().information(text);
+    else if (kind == 1)
+        prompts().warning(text);
+    else
+        prompts().error(text);
+}
+
+bool ensureLocalCashDesk()
+{
+    TALDataModule &dm = dataModule();
+    try {
+        if (dm.scalarYear(QStringLiteral("SELECT COUNT(*) FROM banque")).toInt() > 0)
+            return false;
+        dm.StartTransaction();
+        dm.execYear(QStringLiteral("INSERT INTO banque (`id`, `nom`) VALUES (:id, :nom)"),
+                    {{QStringLiteral("id"), 1}, {QStringLiteral("nom"), QStringLiteral("CAISSE LOCALE")}});
+        UpdateJournal(session().Login, QStringLiteral("Insertion de la caisse locale"), journal::DomaineElementsDeBase,
+                      journal::OperationAjout);
+        dm.CommitTransaction();
+        playSuccessSound();
+        return true;
+    } catch (const TAppException &e) {
+        if (dm.InTransaction())
+            dm.RollbackTransaction();
+        playFailureSound();
+        showOperationError(e.message());
+        return false;
+    }
+}
+
+namespace desktop {
+void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
+void setProgramStarter(ProgramStarter start) { programStarter() = std::move(start); }
+bool openUrl(const QUrl &url) { return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url); }
+bool startProgram(const QString &program)
+{
+    return programStarter() ? programStarter()(program) : QProcess::startDetached(program, {});
+}
+} // namespace desktop
+
+void openHelpFile()
+{
+    const QString path = QDir::current().absoluteFilePath(HelpFileName);
+    if (!QFileInfo::exists(path)) {
+        prompts().warning(QStringLiteral("Le fichier d'aide  \"Tuitionix manual.pdf\" est introuvable."));
+        return;
+    }
+    if (!desktop::openUrl(QUrl::fromLocalFile(path)))
+        prompts().error(QStringLiteral("Echec : Une erreur est survenue pendant l'opération."));
+}
+
+QStringList calculatorPrograms()
+{
+    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),       QStringLiteral("galculator"),
+            QStringLiteral("mate-calc"),        QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")};
+}
+
+QString findCalculator()
+{
+    for (const QString &p : calculatorPrograms()) {
+        const QString path = QStandardPaths::findExecutable(p);
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+void startCalculator()
+{
+    const QString program = findCalculator();
+    if (program.isEmpty()) {
+        prompts().warning(QStringLiteral("Aucune calculatrice n'est installée sur ce poste."));
+        return;
+    }
+    if (!desktop::startProgram(program))
+        prompts().error(QStringLiteral("Echec : Une erreur est survenue pendant l'opération."));
+}
+
+void showPrinterSetup(QWidget *parent)
+{
+    // Kept for the whole run (never destroyed after the application object).
+    static QPrinter *printer = new QPrinter(QPrinter::HighResolution);
+    QPrintDialog dialog(printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Configuration de l'impression"));
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QPageSetupDialog page(printer, parent);
+    page.exec();
+}

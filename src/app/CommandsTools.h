@@ -1,0 +1,52 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+// Largest picture file the photo import takes in.
+inline constexpr qint64 MaxPhotoFileSize = 616448;
+
+struct TPhotoImportResult {
+    int found = 0;    // *.bmp files (folders excluded)
+    int imported = 0; // photos written
+    int unknown = 0;  // no student with that matricule
+    QStringList ignored; // files too large
+};
+
+// Imports every *.bmp of the folder into photos, one transaction per file;
+// shows the error of a file that fails and goes on. No permission check.
+TPhotoImportResult importPhotosFromDirectory(const QString &directory);
+// The summary text and its kind (0 information, 1 warning, 2 error).
+QString photoImportSummary(const TPhotoImportResult &r, int *kind);
+// The whole command: permission (photo right and write permission), folder
+// prompt, import, summary.
+void runPhotoImport();
+
+// Inserts the local cash desk (id 1) when the bank table is empty, with its
+// journal entry, in one transaction. Returns whether a row was inserted;
+// shows the common error message on failure.
+bool ensureLocalCashDesk();
+
+// Desktop services, replaceable by tests.
+namespace desktop {
+using UrlOpener = std::function<bool(const QUrl &)>;
+using ProgramStarter = std::function<bool(const QString &program)>;
+void setUrlOpener(UrlOpener opener);         // empty restores QDesktopServices
+void setProgramStarter(ProgramStarter start); // empty restores QProcess::startDetached
+bool openUrl(const QUrl &url);
+bool startProgram(const QString &program);
+} // namespace desktop
+
+inline const QString HelpFileName = QStringLiteral("Tuitionix manual.pdf");
+// Opens the help file of the working directory with the desktop's viewer.
+void openHelpFile();
+// Desktop calculators tried in order.
+QStringList calculatorPrograms();
+// The first calculator found on the PATH, or empty.
+QString findCalculator();
+void startCalculator();
+// Printer set-up (printer choice, then page set-up).
+void showPrinterSetup(QWidget *parent);
