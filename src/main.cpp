@@ -1,10 +1,12 @@
 #include "app/ALDataModuleU.h"
+#include "app/AccueilU.h"
 #include "app/ConfigFile.h"
 #include "app/Fonctions.h"
 #include "app/Formats.h"
 #include "app/Session.h"
 #include "app/Startup.h"
-#include "ui/Prompts.h"
+#include "security/PasswordU.h"
+#include "settings/AssistantConfigU.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -17,6 +19,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tuitionix"));
     QApplication::setOrganizationName(QStringLiteral("VELTOR"));
     QApplication::setApplicationVersion(QStringLiteral(TUITIONIX_VERSION));
+    // Windows are hidden and shown in turn (login, main window): only an
+    // explicit quit ends the application.
+    QApplication::setQuitOnLastWindowClosed(false);
     applyProcessFormats();
 
     // Standard buttons in French ("Oui", "Non", "Annuler").
@@ -37,12 +42,33 @@ int main(int argc, char *argv[])
         setConfigFilePathOverride(parser.value(configOption));
 
     TALDataModule dataModule;
-    TStartup startup;
-    if (startup.run(dataModule, session()) == TStartup::Outcome::Terminate)
-        return 1;
-    selectUiLanguage();
+    TAccueil accueil; // hidden until a login succeeds
+    TPassword password;
 
-    prompts().information(QStringLiteral("Connexion établie avec l'année scolaire ") + session().Annee
-                          + QStringLiteral(".\r\nL'écran de connexion des utilisateurs n'est pas encore disponible."));
-    return 0;
+    password.startupStep = [&dataModule] {
+        TStartup startup;
+        startup.runWizard = [](const QString &presetYear) {
+            TAssistantConfig wizard(presetYear);
+            wizard.exec();
+            return wizard.OK;
+        };
+        if (startup.run(dataModule, session()) == TStartup::Outcome::Terminate)
+            return false;
+        selectUiLanguage();
+        return true;
+    };
+    // Until the start-up step has run, the dialog only waits for its timer.
+    password.terminate = [](int code) { QCoreApplication::exit(code); };
+    accueil.setQuitHandler([] { QCoreApplication::exit(0); });
+    QObject::connect(&password, &TPassword::loginSucceeded, &accueil, [&accueil] {
+        accueil.applySession();
+        accueil.show();
+        accueil.raise();
+    });
+    QObject::connect(&accueil, &TAccueil::logoutRequested, &password, [&password] {
+        password.Deconnexion = true;
+        password.showAfterLogout();
+    });
+
+    return app.exec();
 }
