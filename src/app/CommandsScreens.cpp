@@ -12,6 +12,8 @@
 #include "security/UserFormsU.h"
 #include "school/UnitExamen.h"
 #include "school/UnitLangue.h"
+#include "school/UnitListeClasses.h"
+#include "school/UnitManageClasse.h"
 #include "school/UnitMotifReduction.h"
 #include "school/UnitNiveau.h"
 #include "school/UnitSalle.h"
@@ -53,6 +55,9 @@ void commands::registerStandardCommands()
     });
     // School structure and reference data.
     registerCommand(C::FichierNiveau, [](QWidget *parent) { TFormManageNiveau::open(parent); });
+    registerCommand(C::FichierClasse, [](QWidget *parent) { TFormManageClasse::open(parent); });
+    registerCommand(C::EtatsListeClasses, [](QWidget *parent) { openListeClasses(parent); });
+    registerCommand(C::EtatsListeNiveaux, [](QWidget *parent) { openListeNiveaux(parent); });
     registerCommand(C::FichierSalle, [](QWidget *parent) { TFormSalle::open(parent); });
     registerCommand(C::ScolariteBanques, [](QWidget *parent) { TFBanque::open(parent); });
     registerCommand(C::ParametresSeries, [](QWidget *parent) { TFormSerie::open(parent); });

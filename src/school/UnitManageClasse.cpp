@@ -1,0 +1,566 @@
+#include "school/UnitManageClasse.h"
+#include "app/ALDataModuleU.h"
+#include "app/Fonctions.h"
+#include "app/Session.h"
+#include "app/Sounds.h"
+#include "app/SqlText.h"
+#include "journal/UnitJournal.h"
+#include "school/SchoolUi.h"
+#include "school/UnitImportClasse.h"
+#include "school/UnitNiveau.h"
+#include "school/UniteCClasse.h"
+#include "ui/ComboLoader.h"
+#include "ui/ModalRunner.h"
+#include "ui/Prompts.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace schoolui;
+
+namespace {
+const QString kErreurValider = QStringLiteral("Une erreur est survenue. Opération annulée.\r\n");
+const QString kErreurSupprimer = QStringLiteral("Une erreur est survenue. Opération annulée.\r");
+const QString kEnsembleVide = QStringLiteral("Impossible d'effectuer cette opération\r\nsur un ensemble de données vide.");
+
+void noterJournal(const QString &libelle, const QString &operation)
+{
+    UpdateJournal(session().Login, libelle, journal::DomaineElementsDeBase, operation);
+}
+
+void verifierSaisie(const classeops::Saisie &s)
+{
+    if (s.code.trimmed().isEmpty())
+        throw TRefusal(QStringLiteral("Veuillez saisir le code de la classe."), TRefusal::Kind::Warning);
+    if (s.libelle.trimmed().isEmpty())
+        throw TRefusal(QStringLiteral("Veuillez saisir le nom de la classe."), TRefusal::Kind::Warning);
+    if (s.idLangue <= 0)
+        throw TRefusal(QStringLiteral("Veuillez indiquer la langue."), TRefusal::Kind::Warning);
+    if (s.codeNiveau.trimmed().isEmpty())
+        throw TRefusal(QStringLiteral("Veuillez indiquer le niveau de la classe."), TRefusal::Kind::Warning);
+}
+
+QVariant serieValue(int numSerie) { return numSerie > 0 ? QVariant(numSerie) : QVariant(QMetaType::fromType<int>()); }
+
+bool elevesPlaces(const QString &code)
+{
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT idclasse FROM eleve WHERE idclasse=:code LIMIT 1"),
+                                        {{QStringLiteral("code"), code}});
+    return q.next();
+}
+} // namespace
+
+namespace classeops {
+
+bool ExisteDoublon(const QString &code, const QString &libelle)
+{
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT code, lib FROM classe"));
+    while (q.next())
+        if (ref::sameReference(q.value(0).toString(), code) || ref::sameReference(q.value(1).toString(), libelle))
+            return true;
+    return false;
+}
+
+void Creer(const Saisie &s)
+{
+    verifierSaisie(s);
+    const QString code = s.code.trimmed();
+    const QString lib = s.libelle.trimmed();
+    // The server's keys also ignore accents: refuse what it would refuse.
+    if (ExisteDoublon(code, lib) ||
+        dataModule().scalarYear(QStringLiteral("SELECT COUNT(*) FROM classe WHERE lib = :lib OR code = :code"),
+                                {{QStringLiteral("lib"), lib}, {QStringLiteral("code"), code}}).toInt() > 0)
+        throw TRefusal(QStringLiteral("Il existe une classe portant ce Nom ou ce Code."), TRefusal::Kind::Warning);
+    inTransaction([&] {
+        dataModule().execYear(QStringLiteral("INSERT INTO classe (code, lib, niv, id_langue, serie) "
+                                             "VALUES(:code, :lib, :niv, :id_langue, :serie)"),
+                              {{QStringLiteral("code"), code},
+                               {QStringLiteral("lib"), lib},
+                               {QStringLiteral("niv"), s.codeNiveau},
+                               {QStringLiteral("id_langue"), s.idLangue},
+                               {QStringLiteral("serie"), serieValue(s.numSerie)}});
+        noterJournal(QStringLiteral("Ajout de la classe ") + code, journal::OperationAjout);
+    });
+}
+
+void Modifier(const Saisie &s)
+{
+    verifierSaisie(s);
+    const QString code = s.code.trimmed();
+    const QString lib = s.libelle.trimmed();
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT code, lib, niv FROM classe"));
+    QString ancienNiveau;
+    bool existe = false;
+    while (q.next()) {
+        if (q.value(0).toString() == code) {
+            existe = true;
+            ancienNiveau = q.value(2).toString();
+        } else if (ref::sameReference(q.value(1).toString(), lib)) {
+            throw TRefusal(QStringLiteral("Il existe une classe portant ce nom."), TRefusal::Kind::Warning);
+        }
+    }
+    if (dataModule().scalarYear(QStringLiteral("SELECT COUNT(*) FROM classe WHERE lib = :lib AND code <> :code"),
+                                {{QStringLiteral("lib"), lib}, {QStringLiteral("code"), code}}).toInt() > 0)
+        throw TRefusal(QStringLiteral("Il existe une classe portant ce nom."), TRefusal::Kind::Warning);
+    if (!existe)
+        throw TRefusal(QStringLiteral("La classe ") + code + QStringLiteral(" n'existe plus."), TRefusal::Kind::Warning);
+    // Placed students keep the instalments of their level: no level change under them.
+    if (ancienNiveau.compare(s.codeNiveau, Qt::CaseInsensitive) != 0 && elevesPlaces(code))
+        throw TRefusal(QStringLiteral("Impossible de changer le niveau de cette classe :\r\n"
+                                      "des élèves y sont inscrits."),
+                       TRefusal::Kind::Warning);
+    inTransaction([&] {
+        dataModule().execYear(QStringLiteral("UPDATE classe SET lib = :lib, niv = :niv, id_langue = :id_langue, "
+                                             "serie = :serie WHERE code = :code"),
+                              {{QStringLiteral("code"), code},
+                               {QStringLiteral("lib"), lib},
+                               {QStringLiteral("niv"), s.codeNiveau},
+                               {QStringLiteral("id_langue"), s.idLangue},
+                               {QStringLiteral("serie"), serieValue(s.numSerie)}});
+        noterJournal(QStringLiteral("Modification de la classe ") + code, journal::OperationModification);
+    });
+}
+
+void VerifierSuppression(const QString &code)
+{
+    if (elevesPlaces(code))
+        throw TRefusal(QStringLiteral("Impossible d'effectuer cette opération\rDes élèves sont inscrits dans cette classe."),
+                       TRefusal::Kind::Warning);
+}
+
+void Supprimer(const QString &code)
+{
+    VerifierSuppression(code);
+    inTransaction([&] {
+        TALDataModule &dm = dataModule();
+        const QVariantMap c{{QStringLiteral("code"), code}};
+        const QVariantMap cc{{QStringLiteral("code_classe"), code}};
+        dm.execYear(QStringLiteral("DELETE FROM classe WHERE code = :code"), c);
+        dm.execYear(QStringLiteral("DELETE FROM classe_lecon WHERE code_classe = :code_classe"), cc);
+        dm.execYear(QStringLiteral("DELETE FROM classe_matiere WHERE classe = :code_classe"), cc);
+        dm.execYear(QStringLiteral("DELETE FROM config_nb_devoir_seq WHERE classe = :code_classe"), cc);
+        dm.execYear(QStringLiteral("DELETE FROM generation_matricule WHERE level = '3' AND code_entite = :code_classe"), cc);
+        noterJournal(QStringLiteral("Suppression de la classe ") + code, journal::OperationSuppression);
+    });
+}
+
+} // namespace classeops
+
+// ---------------------------------------------------------------- screen
+
+TFormManageClasse::TFormManageClasse(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFormManageClasse"));
+    setWindowTitle(applicationTitle() + QStringLiteral(" - Gestion des classes"));
+
+    auto *recherche = new QGroupBox(QStringLiteral("Recherche"), this);
+    recherche->setObjectName(QStringLiteral("GroupBoxRecherche"));
+    ComboBoxCritere = new QComboBox(recherche);
+    ComboBoxCritere->setObjectName(QStringLiteral("ComboBoxCritere"));
+    ComboBoxCritere->addItems({QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("Niveau")});
+    EditRecherche = makeEdit(recherche, QStringLiteral("EditRecherche"));
+    ComboBoxRechercheNiveau = new QComboBox(recherche);
+    ComboBoxRechercheNiveau->setObjectName(QStringLiteral("ComboBoxRechercheNiveau"));
+    auto *rlay = new QHBoxLayout(recherche);
+    rlay->addWidget(new QLabel(QStringLiteral("Critère de recherche"), recherche));
+    rlay->addWidget(ComboBoxCritere);
+    rlay->addWidget(EditRecherche, 1);
+    rlay->addWidget(ComboBoxRechercheNiveau, 1);
+
+    DBGridClasse = makeGrid(this, QStringLiteral("DBGridClasse"),
+                            {QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("Niveau"),
+                             QStringLiteral("Langue"), QStringLiteral("Professeur titulaire"), QStringLiteral("Série"),
+                             QStringLiteral("Examen"), QStringLiteral("Salle"), QStringLiteral("niv")});
+    DBGridClasse->setColumnHidden(ColNiv, true);
+    BitBtnNouvelle = makeButton(this, QStringLiteral("&Nouvelle"), QStringLiteral("BitBtnNouvelle"));
+    BitBtnModifier = makeButton(this, QStringLiteral("&Modifier"), QStringLiteral("BitBtnModifier"));
+    BitBtnSupprimer = makeButton(this, QStringLiteral("&Supprimer"), QStringLiteral("BitBtnSupprimer"));
+    BitBtnImporter = makeButton(this, QStringLiteral("&Importer"), QStringLiteral("BitBtnImporter"));
+    BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+
+    PanelEdition = new QGroupBox(this);
+    PanelEdition->setObjectName(QStringLiteral("PanelEdition"));
+    EditCode = makeEdit(PanelEdition, QStringLiteral("EditCode"), 15, true);
+    EditLibelle = makeEdit(PanelEdition, QStringLiteral("EditLibelle"), 40);
+    ComboBoxNiveau = new QComboBox(PanelEdition);
+    ComboBoxNiveau->setObjectName(QStringLiteral("ComboBoxNiveau"));
+    BitBtnNouveauNiveau = makeButton(PanelEdition, QStringLiteral("+"), QStringLiteral("BitBtnNouveauNiveau"));
+    BitBtnNouveauNiveau->setToolTip(QStringLiteral("Nouveau niveau"));
+    EditExamen = makeEdit(PanelEdition, QStringLiteral("EditExamen"));
+    EditExamen->setReadOnly(true);
+    ComboBoxSerie = new QComboBox(PanelEdition);
+    ComboBoxSerie->setObjectName(QStringLiteral("ComboBoxSerie"));
+    ComboBoxLangue = new QComboBox(PanelEdition);
+    ComboBoxLangue->setObjectName(QStringLiteral("ComboBoxLangue"));
+    BitBtnValider = makeButton(PanelEdition, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
+    BitBtnAnnuler = makeButton(PanelEdition, QStringLiteral("&Annuler"), QStringLiteral("BitBtnAnnuler"));
+    BitBtnFermerPanel = makeButton(PanelEdition, QStringLiteral("Fe&rmer"), QStringLiteral("BitBtnFermerPanel"));
+
+    auto *niveauRow = new QHBoxLayout;
+    niveauRow->addWidget(ComboBoxNiveau, 1);
+    niveauRow->addWidget(BitBtnNouveauNiveau);
+    auto *pform = new QFormLayout;
+    pform->addRow(QStringLiteral("Code :"), EditCode);
+    pform->addRow(QStringLiteral("Libellé :"), EditLibelle);
+    pform->addRow(QStringLiteral("Niveau :"), niveauRow);
+    pform->addRow(QStringLiteral("Examen :"), EditExamen);
+    pform->addRow(QStringLiteral("Série :"), ComboBoxSerie);
+    pform->addRow(QStringLiteral("Langue :"), ComboBoxLangue);
+    auto *pbuttons = new QHBoxLayout;
+    pbuttons->addStretch();
+    for (auto *b : {BitBtnValider, BitBtnAnnuler, BitBtnFermerPanel})
+        pbuttons->addWidget(b);
+    auto *play = new QVBoxLayout(PanelEdition);
+    play->addLayout(pform);
+    play->addLayout(pbuttons);
+
+    auto *buttons = new QHBoxLayout;
+    for (auto *b : {BitBtnNouvelle, BitBtnModifier, BitBtnSupprimer, BitBtnImporter})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(BitBtnFermer);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(recherche);
+    lay->addWidget(DBGridClasse, 1);
+    lay->addLayout(buttons);
+    lay->addWidget(PanelEdition);
+    PanelEdition->setVisible(false);
+
+    ComboBoxCritere->setCurrentIndex(1);
+    ComboBoxRechercheNiveau->setVisible(false);
+    ChargerNiveaux();
+    attempt([&] {
+        TCLangue::LoadComboboxLangue(ComboBoxLangue, session().Annee);
+        ComboBoxLangue->setCurrentIndex(-1);
+    });
+
+    connect(ComboBoxCritere, &QComboBox::currentIndexChanged, this, &TFormManageClasse::CritereChange);
+    connect(EditRecherche, &QLineEdit::textChanged, this, &TFormManageClasse::Rafraichir);
+    connect(ComboBoxRechercheNiveau, &QComboBox::currentIndexChanged, this, &TFormManageClasse::Rafraichir);
+    connect(ComboBoxNiveau, &QComboBox::currentIndexChanged, this, &TFormManageClasse::NiveauChange);
+    connect(DBGridClasse->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFormManageClasse::TitreColonneClick);
+    connect(BitBtnNouvelle, &QPushButton::clicked, this, &TFormManageClasse::BitBtnNouvelleClick);
+    connect(BitBtnModifier, &QPushButton::clicked, this, &TFormManageClasse::BitBtnModifierClick);
+    connect(BitBtnSupprimer, &QPushButton::clicked, this, &TFormManageClasse::BitBtnSupprimerClick);
+    connect(BitBtnImporter, &QPushButton::clicked, this, &TFormManageClasse::BitBtnImporterClick);
+    connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
+    connect(BitBtnNouveauNiveau, &QPushButton::clicked, this, &TFormManageClasse::BitBtnNouveauNiveauClick);
+    connect(BitBtnValider, &QPushButton::clicked, this, &TFormManageClasse::BitBtnValiderClick);
+    connect(BitBtnAnnuler, &QPushButton::clicked, this, &TFormManageClasse::BitBtnAnnulerClick);
+    connect(BitBtnFermerPanel, &QPushButton::clicked, this, &TFormManageClasse::BitBtnFermerPanelClick);
+    resize(900, 600);
+    Rafraichir();
+}
+
+TFormManageClasse::~TFormManageClasse()
+{
+    TCNiveau::FreeComboboxNiveau(ComboBoxNiveau);
+    TCNiveau::FreeComboboxNiveau(ComboBoxRechercheNiveau);
+    TCSerie::FreeComboboxSerie(ComboBoxSerie);
+    TCLangue::FreeComboboxLangue(ComboBoxLangue);
+}
+
+void TFormManageClasse::applySessionPresets()
+{
+    m_editAllowed = session().CanEditArchive && session().hasRight(QStringLiteral("GESTION_CLASSES"));
+    Trich.clear();
+    Trisens = QStringLiteral("ASC");
+    ComboBoxCritere->setCurrentIndex(1);
+    EditRecherche->clear();
+    ouvrirPanel(PanelEdition->isVisibleTo(this));
+    Rafraichir();
+}
+
+void TFormManageClasse::open(QWidget *parent)
+{
+    auto *f = new TFormManageClasse(parent);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->applySessionPresets();
+    modal::run(f);
+}
+
+void TFormManageClasse::ChargerNiveaux()
+{
+    const QSignalBlocker b1(ComboBoxNiveau);
+    const QSignalBlocker b2(ComboBoxRechercheNiveau);
+    attempt([&] {
+        TCNiveau::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, -1, false);
+        TCNiveau::LoadComboboxNiveau(ComboBoxRechercheNiveau, session().Annee, -1, false);
+    });
+    ComboBoxNiveau->setCurrentIndex(-1);
+    NiveauChange();
+}
+
+void TFormManageClasse::CritereChange()
+{
+    const bool parNiveau = ComboBoxCritere->currentIndex() == 2;
+    EditRecherche->setVisible(!parNiveau);
+    ComboBoxRechercheNiveau->setVisible(parNiveau);
+    Rafraichir();
+}
+
+void TFormManageClasse::Rafraichir()
+{
+    QString sql = QStringLiteral(
+        "SELECT C.code, C.lib, N.nom AS nom_niveau, L.libelle AS libelle_langue, "
+        "IF(C.prof_titulaire IS NULL, '', CONCAT(C.prof_titulaire, ' -- ', "
+        "(SELECT PP.nom FROM personne PP WHERE PP.mat = C.prof_titulaire), ' ', "
+        "(SELECT PP.pnom FROM personne PP WHERE PP.mat = C.prof_titulaire))) AS enseignant, "
+        "S.nom AS nom_serie, X.nom AS nom_examen, SS.nom AS nom_salle, C.niv, N.ordre "
+        "FROM classe C INNER JOIN niveau N ON N.code = C.niv INNER JOIN langue L ON L.id = C.id_langue "
+        "LEFT JOIN salle SS ON SS.id = C.id_salle LEFT JOIN examens X ON X.num = N.examen "
+        "LEFT JOIN series S ON S.num = C.serie ");
+    QVariantMap binds;
+    const QString texte = EditRecherche->text();
+    switch (ComboBoxCritere->currentIndex()) {
+    case 0:
+        if (!texte.isEmpty()) {
+            sql += QStringLiteral("WHERE UPPER(C.code) LIKE UPPER(:texte)") + sqltext::LikeEscape + QLatin1Char(' ');
+            binds.insert(QStringLiteral("texte"), sqltext::likePrefix(texte));
+        }
+        break;
+    case 1:
+        if (!texte.isEmpty()) {
+            if (texte.size() < 140) {
+                sql += QStringLiteral("WHERE UPPER(C.lib) LIKE UPPER(:texte)") + sqltext::LikeEscape + QLatin1Char(' ');
+                binds.insert(QStringLiteral("texte"), sqltext::likePrefix(texte));
+            } else {
+                sql += QStringLiteral("WHERE UPPER(C.lib) = UPPER(:texte) ");
+                binds.insert(QStringLiteral("texte"), texte);
+            }
+        }
+        break;
+    default: {
+        const TCNiveau *n = combo::current<TCNiveau>(ComboBoxRechercheNiveau);
+        sql += QStringLiteral("WHERE N.code = :code_niveau ");
+        binds.insert(QStringLiteral("code_niveau"), n ? n->GetCode() : QString());
+        break;
+    }
+    }
+    // Sort columns come from this fixed list only.
+    static const QStringList kTri{QStringLiteral("code"), QStringLiteral("lib"), QStringLiteral("nom_niveau"),
+                                  QStringLiteral("libelle_langue"), QStringLiteral("enseignant"),
+                                  QStringLiteral("nom_serie"), QStringLiteral("nom_examen"), QStringLiteral("nom_salle"),
+                                  QStringLiteral("niv")};
+    if (Trich.isEmpty() || !kTri.contains(Trich)) {
+        sql += QStringLiteral("ORDER BY ordre ASC, code ASC, lib ASC");
+    } else {
+        const QString sens = Trisens.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DESC")
+                                                                                              : QStringLiteral("ASC");
+        const QString col = Trich == QLatin1String("code") || Trich == QLatin1String("lib") || Trich == QLatin1String("niv")
+                                ? QStringLiteral("C.") + Trich
+                                : Trich;
+        sql += QStringLiteral("ORDER BY %1 %2").arg(col, sens);
+        sql += (Trich == QLatin1String("lib") || Trich == QLatin1String("niv")) ? QStringLiteral(", C.code ASC, ordre ASC ")
+                                                                                : QStringLiteral(", ordre ASC");
+    }
+    attempt([&] {
+        QSqlQuery q = dataModule().execYear(sql, binds);
+        fillGrid(DBGridClasse, q);
+    });
+}
+
+void TFormManageClasse::TitreColonneClick(int column)
+{
+    static const QStringList kColonnes{QStringLiteral("code"), QStringLiteral("lib"), QStringLiteral("niv"),
+                                       QStringLiteral("libelle_langue"), QStringLiteral("enseignant"),
+                                       QStringLiteral("nom_serie"), QStringLiteral("nom_examen"), QStringLiteral("nom_salle"),
+                                       QStringLiteral("niv")};
+    if (column < 0 || column >= kColonnes.size())
+        return;
+    const QString col = kColonnes.at(column);
+    if (Trich == col)
+        Trisens = Trisens.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("desc")
+                                                                                  : QStringLiteral("asc");
+    else
+        Trisens = QStringLiteral("asc");
+    Trich = col;
+    Rafraichir();
+}
+
+void TFormManageClasse::NiveauChange()
+{
+    const TCNiveau *n = combo::current<TCNiveau>(ComboBoxNiveau);
+    attempt([&] {
+        if (!n) {
+            TCSerie::FreeComboboxSerie(ComboBoxSerie);
+            EditExamen->clear();
+            return;
+        }
+        if (n->GetExamen()) {
+            EditExamen->setText(n->GetExamen()->GetNom());
+            TCSerie::LoadComboboxSerie(ComboBoxSerie, session().Annee, n->GetCode());
+        } else {
+            EditExamen->setText(QStringLiteral("(Aucun)"));
+            TCSerie::LoadComboboxSerie(ComboBoxSerie, session().Annee, false);
+        }
+        ComboBoxSerie->setCurrentIndex(-1);
+    });
+}
+
+void TFormManageClasse::ouvrirPanel(bool open)
+{
+    PanelEdition->setVisible(open);
+    for (QWidget *w : std::initializer_list<QWidget *>{BitBtnNouvelle, BitBtnModifier, BitBtnSupprimer, BitBtnImporter})
+        w->setEnabled(!open && m_editAllowed);
+    for (QWidget *w : std::initializer_list<QWidget *>{BitBtnFermer, DBGridClasse, ComboBoxCritere, EditRecherche,
+                                                       ComboBoxRechercheNiveau})
+        w->setEnabled(!open);
+}
+
+void TFormManageClasse::choisirParTexte(QComboBox *box, const QString &text)
+{
+    box->setCurrentIndex(text.isEmpty() ? -1 : box->findText(text));
+}
+
+void TFormManageClasse::choisirNiveau(const QString &code)
+{
+    int index = -1;
+    for (int i = 0; i < ComboBoxNiveau->count(); ++i)
+        if (auto *n = combo::objectAt<TCNiveau>(ComboBoxNiveau, i); n && n->GetCode() == code)
+            index = i;
+    ComboBoxNiveau->setCurrentIndex(index);
+    NiveauChange();
+}
+
+void TFormManageClasse::BitBtnNouvelleClick()
+{
+    Bouton = 0;
+    EditCode->clear();
+    EditLibelle->clear();
+    ComboBoxLangue->setCurrentIndex(-1);
+    EditCode->setReadOnly(false);
+    ComboBoxNiveau->setCurrentIndex(-1);
+    NiveauChange();
+    ouvrirPanel(true);
+    EditCode->setFocus();
+}
+
+void TFormManageClasse::BitBtnModifierClick()
+{
+    const int row = selectedRow(DBGridClasse);
+    if (row < 0) {
+        playFailureSound();
+        prompts().error(kEnsembleVide);
+        return;
+    }
+    const QString code = cell(DBGridClasse, row, ColCode).toString();
+    attempt([&] {
+        const auto c = TCClasse::FindByCode(code);
+        if (!c)
+            throw TRefusal(QStringLiteral("La classe ") + code + QStringLiteral(" n'existe plus."), TRefusal::Kind::Warning);
+        Bouton = 1;
+        EditCode->setText(c->GetCode());
+        EditCode->setReadOnly(true);
+        EditLibelle->setText(c->GetLibelle());
+        choisirParTexte(ComboBoxLangue, c->GetLangue() ? c->GetLangue()->GetLibelle() : QString());
+        choisirNiveau(c->GetCNiveau() ? c->GetCNiveau()->GetCode() : QString());
+        choisirParTexte(ComboBoxSerie, c->GetSerie() ? c->GetSerie()->GetNom() : QString());
+        m_code = c->GetCode();
+        m_libelle = c->GetLibelle();
+        m_niveau = c->GetCNiveau() ? c->GetCNiveau()->GetCode() : QString();
+        m_serie = c->GetSerie() ? c->GetSerie()->GetNom() : QString();
+        ouvrirPanel(true);
+        EditLibelle->setFocus();
+    });
+}
+
+void TFormManageClasse::BitBtnAnnulerClick()
+{
+    if (Bouton == 0) {
+        EditCode->clear();
+        EditLibelle->clear();
+        ComboBoxNiveau->setCurrentIndex(ComboBoxNiveau->count() > 0 ? 0 : -1);
+        NiveauChange();
+        EditCode->setFocus();
+    } else {
+        EditCode->setText(m_code);
+        EditLibelle->setText(m_libelle);
+        choisirNiveau(m_niveau);
+        if (m_serie.isEmpty())
+            ComboBoxSerie->setCurrentIndex(ComboBoxSerie->count() > 0 ? 0 : -1);
+        else
+            choisirParTexte(ComboBoxSerie, m_serie);
+    }
+}
+
+void TFormManageClasse::BitBtnFermerPanelClick()
+{
+    EditCode->clear();
+    EditLibelle->clear();
+    ouvrirPanel(false);
+    Rafraichir();
+}
+
+void TFormManageClasse::BitBtnValiderClick()
+{
+    classeops::Saisie s;
+    s.code = EditCode->text();
+    s.libelle = EditLibelle->text();
+    if (const TCNiveau *n = combo::current<TCNiveau>(ComboBoxNiveau))
+        s.codeNiveau = n->GetCode();
+    if (const TCLangue *l = combo::current<TCLangue>(ComboBoxLangue))
+        s.idLangue = l->GetId();
+    if (const TCSerie *se = combo::current<TCSerie>(ComboBoxSerie); se && se->GetNum() > 0)
+        s.numSerie = se->GetNum();
+    const bool creation = Bouton == 0;
+    const bool ok = attempt([&] { creation ? classeops::Creer(s) : classeops::Modifier(s); }, kErreurValider);
+    if (!ok)
+        return;
+    playSuccessSound();
+    if (creation) {
+        Rafraichir();
+        EditCode->clear();
+        EditLibelle->clear();
+        EditCode->setFocus();
+    } else {
+        BitBtnFermerPanelClick();
+    }
+}
+
+void TFormManageClasse::BitBtnSupprimerClick()
+{
+    const int row = selectedRow(DBGridClasse);
+    if (row < 0) {
+        playFailureSound();
+        prompts().warning(kEnsembleVide);
+        return;
+    }
+    const QString code = cell(DBGridClasse, row, ColCode).toString();
+    if (!attempt([&] { classeops::VerifierSuppression(code); }))
+        return;
+    if (!prompts().question(QStringLiteral("Confirmez-vous cette suppression ?")))
+        return;
+    if (attempt([&] { classeops::Supprimer(code); }, kErreurSupprimer))
+        playSuccessSound();
+    Rafraichir();
+}
+
+void TFormManageClasse::BitBtnImporterClick()
+{
+    auto *d = new TImportClasseFromExcel(this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    connect(d, &QDialog::finished, this, [this] {
+        ChargerNiveaux();
+        Rafraichir();
+    });
+    modal::run(d);
+}
+
+void TFormManageClasse::BitBtnNouveauNiveauClick()
+{
+    TFormCreateNewNiveau::open(this, [this](const TCNiveau &n) {
+        const QString code = n.GetCode();
+        ChargerNiveaux();
+        choisirNiveau(code);
+    });
+}
