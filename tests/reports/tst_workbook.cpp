@@ -19,7 +19,7 @@ class TestWorkbook : public QObject {
 
     static QString fixtureScript(const QString &name)
     {
-        return QStringLiteral(TUITIONIX_SOURCE_DIR "/tests/reports/fixtures/") + name;
+        return sourceDir() + QStringLiteral("/tests/reports/fixtures/") + name;
     }
 
     // Runs one of the generator scripts with Debian's python.

@@ -95,7 +95,7 @@ private slots:
         QVERIFY(fixtures.isValid());
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(TUITIONIX_SOURCE_DIR "/tests/school/fixtures/make_classes.py"), fixtures.path()});
+                {sourceDir() + QStringLiteral("/tests/school/fixtures/make_classes.py"), fixtures.path()});
         QVERIFY(p.waitForFinished(60000));
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
     }

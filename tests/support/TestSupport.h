@@ -30,3 +30,5 @@ public:
 
 // Folder under the build tree where tests leave PDFs and workbooks for review.
 QString testOutputDir(const QString &sub = {});
+// The checkout the tests were built from (fixture scripts live there).
+QString sourceDir();
