@@ -468,11 +468,6 @@ void TAccueil::runCommand(CommandId id)
     case CommandId::ShortcutJournal:
         runCommand(CommandId::AdministrationJournal);
         return;
-    case CommandId::ScolariteBanques:
-        // The bank list always offers the school's own till.
-        if (commands::isAvailable(id))
-            ensureLocalCashDesk();
-        break;
     default:
         break;
     }

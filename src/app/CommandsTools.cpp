@@ -1,4 +1,5 @@
 #include "app/CommandsTools.h"
+#include "school/SchoolOps.h"
 #include "app/ALDataModuleU.h"
 #include "app/AppException.h"
 #include "app/Fonctions.h"
@@ -160,21 +161,13 @@ void runPhotoImport()
 
 bool ensureLocalCashDesk()
 {
-    TALDataModule &dm = dataModule();
+    // The rule itself (write permission, reactivating bank 1) lives with the banks.
     try {
-        if (dm.scalarYear(QStringLiteral("SELECT COUNT(*) FROM banque")).toInt() > 0)
+        if (!banqueops::CreerCaisseLocaleSiAbsente())
             return false;
-        dm.StartTransaction();
-        dm.execYear(QStringLiteral("INSERT INTO banque (`id`, `nom`) VALUES (:id, :nom)"),
-                    {{QStringLiteral("id"), 1}, {QStringLiteral("nom"), QStringLiteral("CAISSE LOCALE")}});
-        UpdateJournal(session().Login, QStringLiteral("Insertion de la caisse locale"), journal::DomaineElementsDeBase,
-                      journal::OperationAjout);
-        dm.CommitTransaction();
         playSuccessSound();
         return true;
     } catch (const TAppException &e) {
-        if (dm.InTransaction())
-            dm.RollbackTransaction();
         playFailureSound();
         showOperationError(e.message());
         return false;
