@@ -25,9 +25,9 @@ QString photoImportSummary(const TPhotoImportResult &r, int *kind);
 // prompt, import, summary.
 void runPhotoImport();
 
-// Inserts the local cash desk (id 1) when the bank table is empty, with its
-// journal entry, in one transaction. Returns whether a row was inserted;
-// shows the common error message on failure.
+// Makes sure the local cash desk (id 1) exists and is active when no bank is,
+// with its journal entry, in one transaction (the bank screen's own rule).
+// Returns whether a change was made; shows the common error message on failure.
 bool ensureLocalCashDesk();
 
 // Desktop services, replaceable by tests.
