@@ -144,7 +144,8 @@ CREATE TABLE niveau (
   ex_req_pro CHAR(1) NOT NULL DEFAULT '0',
   PRIMARY KEY (code),
   UNIQUE KEY uk_niveau_nom (nom),
-  KEY idx_niveau_section_ordre (id_section, ordre),
+  -- Ranks run 1..n within a section; the next-level lookup needs them unique.
+  UNIQUE KEY uk_niveau_section_ordre (id_section, ordre),
   KEY idx_niveau_ordre (ordre),
   KEY idx_niveau_examen (examen)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

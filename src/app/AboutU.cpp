@@ -1,5 +1,5 @@
 #include "app/AboutU.h"
-#include "app/Fonctions.h"
+#include "core/Fonctions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

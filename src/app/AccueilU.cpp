@@ -1,14 +1,14 @@
 #include "app/AccueilU.h"
-#include "app/ALDataModuleU.h"
+#include "core/ALDataModuleU.h"
 #include "app/AboutU.h"
-#include "app/AppException.h"
+#include "core/AppException.h"
 #include "app/CommandsTools.h"
-#include "app/Fonctions.h"
-#include "app/Formats.h"
-#include "app/Session.h"
-#include "journal/UnitJournal.h"
+#include "core/Fonctions.h"
+#include "core/Formats.h"
+#include "core/Session.h"
+#include "core/UnitJournal.h"
 #include "security/UnitDroits.h"
-#include "settings/UnitParametre.h"
+#include "core/UnitParametre.h"
 #include "ui/Prompts.h"
 
 #include <QApplication>
@@ -414,7 +414,7 @@ void TAccueil::applySession()
     } catch (const TAppException &e) {
         qWarning("School identity not read: %s", e.what());
     }
-    setWindowTitle(nomFr.isEmpty() ? applicationTitle() : applicationTitle() + QStringLiteral(" - ") + nomFr);
+    setWindowTitle(nomFr.isEmpty() ? baseApplicationTitle() : baseApplicationTitle() + QStringLiteral(" - ") + nomFr);
     m_label1->setText(nomFr + QStringLiteral(" -- ") + nameEn);
     m_label2->setText(deviseFr + QStringLiteral(" -- ") + deviseEn);
     m_label1->adjustSize();

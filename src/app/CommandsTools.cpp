@@ -1,11 +1,13 @@
 #include "app/CommandsTools.h"
 #include "school/SchoolOps.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
-#include "journal/UnitJournal.h"
+#include "students/PhotoImport.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "ui/FonctionsUi.h"
+#include "core/Session.h"
+#include "ui/Sounds.h"
+#include "core/UnitJournal.h"
 #include "security/UnitDroits.h"
 #include "ui/Prompts.h"
 
@@ -21,36 +23,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-bool importOne(const QString &matricule, const QByteArray &photo, bool *unknown)
-{
-    TALDataModule &dm = dataModule();
-    const QVariantMap keyOnly{{QStringLiteral("matricule"), matricule}};
-    const QVariantMap withPhoto{{QStringLiteral("matricule"), matricule}, {QStringLiteral("photo"), photo}};
-    dm.StartTransaction();
-    try {
-        bool written = false;
-        if (dm.scalarYear(QStringLiteral("SELECT matricule FROM photos where matricule = :matricule"), keyOnly)
-                .isValid()) {
-            dm.execYear(QStringLiteral("UPDATE photos SET photo = :photo WHERE matricule = :matricule"), withPhoto);
-            written = true;
-        } else if (dm.scalarYear(QStringLiteral("SELECT P.mat FROM personne P INNER JOIN eleve E ON E.mat=P.mat "
-                                                "AND E.mat = :matricule"),
-                                 keyOnly)
-                       .isValid()) {
-            dm.execYear(QStringLiteral("INSERT INTO photos(matricule, photo) VALUES(:matricule, :photo)"), withPhoto);
-            written = true;
-        } else {
-            *unknown = true;
-        }
-        dm.CommitTransaction();
-        return written;
-    } catch (...) {
-        if (dm.InTransaction())
-            dm.RollbackTransaction();
-        throw;
-    }
-}
 
 desktop::UrlOpener &urlOpener()
 {
@@ -92,7 +64,7 @@ TPhotoImportResult importPhotosFromDirectory(const QString &directory)
                 throw TAppException(QStringLiteral("Le fichier n'est pas une image BMP valide."));
             bool unknown = false;
             // Each file written counts once, even when its picture was already stored.
-            if (importOne(matricule, bytes, &unknown))
+            if (importStudentPhoto(matricule, bytes, &unknown))
                 ++r.imported;
             if (unknown)
                 ++r.unknown;

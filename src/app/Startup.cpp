@@ -1,10 +1,10 @@
 #include "app/Startup.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Cipher.h"
-#include "app/ConfigFile.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Cipher.h"
+#include "core/ConfigFile.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
 #include "ui/Prompts.h"
 
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "journal/JournalFilter.h"
-#include "app/Formats.h"
+#include "core/SqlText.h"
+#include "core/Formats.h"
 
 namespace journal {
 QStringList operationChoices()
@@ -31,16 +32,6 @@ QStringList sortableColumns()
 }
 } // namespace journal
 
-namespace {
-QString escapeLike(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return t;
-}
-} // namespace
 
 TJournalQuery buildJournalQuery(const TJournalFilter &f)
 {
@@ -71,9 +62,10 @@ TJournalQuery buildJournalQuery(const TJournalFilter &f)
         q.binds.insert(QStringLiteral("hfin"), fmt::sqlTime(f.hfin));
     }
     const QString texte = f.texte.trimmed();
-    q.sql += QStringLiteral(" AND (LOWER(libelle) LIKE :texte_min OR libelle LIKE :texte)");
-    q.binds.insert(QStringLiteral("texte_min"), QLatin1Char('%') + escapeLike(texte.toLower()) + QLatin1Char('%'));
-    q.binds.insert(QStringLiteral("texte"), QLatin1Char('%') + escapeLike(texte) + QLatin1Char('%'));
+    q.sql += QStringLiteral(" AND (LOWER(libelle) LIKE :texte_min") + sqltext::LikeEscape
+             + QStringLiteral(" OR libelle LIKE :texte") + sqltext::LikeEscape + QLatin1Char(')');
+    q.binds.insert(QStringLiteral("texte_min"), sqltext::likeContains(texte.toLower()));
+    q.binds.insert(QStringLiteral("texte"), sqltext::likeContains(texte));
 
     const QString column = f.sortColumn.toLower();
     const QString direction = f.sortDirection.toUpper() == QLatin1String("ASC") ? QStringLiteral("ASC")

@@ -1,6 +1,6 @@
 #include "journal/JournalReport.h"
 
-#include "app/ALDataModuleU.h"
+#include "core/ALDataModuleU.h"
 #include "reports/Report.h"
 #include "reports/ReportHeader.h"
 #include "reports/ReportOutput.h"

@@ -1,6 +1,6 @@
 #include "reports/ExcelExport.h"
 
-#include "app/AppException.h"
+#include "core/AppException.h"
 #include "reports/Report.h"
 #include "reports/WorkbookReader.h"
 #include "reports/WorkbookWriter.h"

@@ -1,12 +1,15 @@
 #include "reports/Report.h"
 
-#include "app/Money.h"
+#include "core/Money.h"
 
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <QDate>
+#include <QTime>
 
 // ---------------------------------------------------------------- data
 

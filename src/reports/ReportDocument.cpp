@@ -1,6 +1,6 @@
 #include "reports/ReportDocument.h"
 
-#include "app/AppException.h"
+#include "core/AppException.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,12 @@
 #include "reports/ReportHeader.h"
 
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Sounds.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "ui/FonctionsUi.h"
+#include "ui/Sounds.h"
 #include "reports/Report.h"
-#include "settings/UnitParametre.h"
+#include "core/UnitParametre.h"
 
 #include <QSqlQuery>
 

@@ -1,10 +1,11 @@
 #include "reports/ReportOutput.h"
 
-#include "app/AppException.h"
+#include "core/AppException.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPainter>
 
 static TReportOutputHook &outputHook()
 {

@@ -1,6 +1,6 @@
 #include "reports/WorkbookReader.h"
 
-#include "app/AppException.h"
+#include "core/AppException.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <freexl.h>
 #include <minizip/unzip.h>
+#include <QRegularExpression>
 
 namespace {
 
@@ -19,6 +20,12 @@ QString unreadable(const QString &path, const QString &why = {})
     if (!why.isEmpty())
         m += QStringLiteral("\r\n") + why;
     return m;
+}
+
+QString tooLarge(const QString &path, const QString &why)
+{
+    return QStringLiteral("Le fichier \"") + QDir::toNativeSeparators(path) +
+           QStringLiteral("\" est trop volumineux pour être lu.\r\n") + why;
 }
 
 QString numberText(double v)
@@ -63,13 +70,27 @@ private:
                 throw TAppException(unreadable(m_path, QStringLiteral("Partie manquante : ") + n));
             return {};
         }
+        const QString trop = tooLarge(m_path, QStringLiteral("La partie ") + n + QStringLiteral(" dépasse ") +
+                                                  QString::number(MaxPartBytes / (1024 * 1024)) +
+                                                  QStringLiteral(" Mo une fois décompressée."));
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw TAppException(unreadable(m_path));
+        if (info.uncompressed_size > quint64(MaxPartBytes))
+            throw TAppException(trop);
         if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             throw TAppException(unreadable(m_path));
         QByteArray out;
         char buf[65536];
         int got = 0;
-        while ((got = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0)
+        // The declared size may lie: the bytes inflated are counted too.
+        while ((got = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
+            if (out.size() + got > MaxPartBytes) {
+                unzCloseCurrentFile(m_zip);
+                throw TAppException(trop);
+            }
             out.append(buf, got);
+        }
         const int closed = unzCloseCurrentFile(m_zip);
         if (got < 0 || closed != UNZ_OK)
             throw TAppException(unreadable(m_path, QStringLiteral("Partie endommagée : ") + n));
@@ -214,11 +235,13 @@ private:
         QXmlStreamReader xml(data);
         int nextRow = 0;
         int nextCol = 0;
+        int rowsRead = 0;
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
                 continue;
             if (xml.name() == QLatin1String("row")) {
+                countRow(++rowsRead);
                 const QString r = xml.attributes().value(QStringLiteral("r")).toString();
                 nextRow = r.isEmpty() ? nextRow + 1 : r.toInt();
                 nextCol = 0;
@@ -269,6 +292,8 @@ private:
                     else
                         text = numberText(d);
                 }
+                if (!text.isEmpty())
+                    countCell();
                 sheet.set(row, col, text);
             }
         }
@@ -307,12 +332,17 @@ public:
                 if (freexl_select_active_worksheet(h, s) != FREEXL_OK ||
                     freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
                     throw TAppException(unreadable(path));
+                if (rows > unsigned(MaxRows))
+                    countRow(int(rows));
                 for (unsigned int r = 0; r < rows; ++r)
                     for (unsigned short c = 0; c < cols; ++c) {
                         FreeXL_CellValue v;
                         if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK)
                             continue;
-                        sheet.set(int(r) + 1, int(c) + 1, cellText(v));
+                        const QString text = cellText(v);
+                        if (!text.isEmpty())
+                            countCell();
+                        sheet.set(int(r) + 1, int(c) + 1, text);
                     }
                 m_sheets.append(sheet);
             }
@@ -357,6 +387,20 @@ private:
 } // namespace
 
 // ---------------------------------------------------------------- common
+
+void TWorkbookReader::countRow(int rowsOfSheet) const
+{
+    if (rowsOfSheet > MaxRows)
+        throw TAppException(tooLarge(m_path, QStringLiteral("Une feuille ne peut pas avoir plus de ") +
+                                                 QString::number(MaxRows) + QStringLiteral(" lignes.")));
+}
+
+void TWorkbookReader::countCell()
+{
+    if (++m_cells > MaxCells)
+        throw TAppException(tooLarge(m_path, QStringLiteral("Un classeur ne peut pas avoir plus de ") +
+                                                 QString::number(MaxCells) + QStringLiteral(" cellules remplies.")));
+}
 
 void TWorkbookReader::Sheet::set(int row, int column, const QString &text)
 {

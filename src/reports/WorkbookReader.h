@@ -27,6 +27,13 @@ public:
     // Throws TAppException for a sheet that does not exist.
     QString cellText(int row, int column, int sheet = 1) const;
 
+    // Limits of what is read, so that a huge or hostile file is refused with
+    // a message instead of exhausting memory: uncompressed size of each part
+    // of an .xlsx, rows of a sheet, filled cells of the workbook.
+    static constexpr qint64 MaxPartBytes = 64LL * 1024 * 1024;
+    static constexpr int MaxRows = 100000;
+    static constexpr qint64 MaxCells = 2000000;
+
 protected:
     struct Sheet {
         QString name;
@@ -36,7 +43,11 @@ protected:
         void set(int row, int column, const QString &text);
     };
     const Sheet &sheetAt(int sheet) const;
+    // Counts one row / one filled cell read; throws past the limits.
+    void countRow(int rowsOfSheet) const;
+    void countCell();
     QList<Sheet> m_sheets;
+    qint64 m_cells = 0;
     QString m_path;
 };
 

@@ -1,7 +1,8 @@
 #include "reports/WorkbookWriter.h"
 
-#include "app/AppException.h"
+#include "core/AppException.h"
 #include "reports/WorkbookReader.h"
+#include "ui/Prompts.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -11,7 +12,9 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <cmath>
+#include <cstdio>
 #include <xlsxwriter.h>
+#include <QRegularExpression>
 
 namespace {
 
@@ -398,7 +401,27 @@ void writeSheet(lxw_workbook *wb, Formats &formats, const TWorksheetWriter &src,
 
 } // namespace
 
-void TWorkbookWriter::save(const QString &path) const
+QString TWorkbookWriter::savedPath(const QString &path)
+{
+    // The content is always Office Open XML: under ".xls" spreadsheet programs
+    // refuse it or warn, so it takes the ".xlsx" name.
+    if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        return path + QLatin1Char('x');
+    return path;
+}
+
+QString TWorkbookWriter::save(const QString &requested) const
+{
+    const QString path = savedPath(requested);
+    write(path);
+    if (path != requested)
+        prompts().information(QStringLiteral("Le classeur est au format Excel 2007 et suivants : il a été enregistré "
+                                             "sous le nom\r\n") +
+                              QDir::toNativeSeparators(path));
+    return path;
+}
+
+void TWorkbookWriter::write(const QString &path) const
 {
     const QFileInfo fi(path);
     if (!QDir().mkpath(fi.absolutePath()))
@@ -491,8 +514,8 @@ void TWorkbookWriter::save(const QString &path) const
         QFile::remove(tmp);
         throw writeError(QString::fromUtf8(lxw_strerror(e)));
     }
-    QFile::remove(path);
-    if (!QFile::rename(tmp, path)) {
+    // rename() replaces the old file in one step: a failure keeps it whole.
+    if (std::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(tmp);
         throw writeError(QStringLiteral("impossible d'enregistrer le fichier ") + QDir::toNativeSeparators(path));
     }
@@ -509,7 +532,7 @@ QString TWorkbookWriter::show(const QString &baseName) const
         throw writeError(QStringLiteral("impossible de créer un fichier temporaire."));
     const QString path = f.fileName();
     f.close();
-    save(path);
+    write(path);
     const bool ok = opener() ? opener()(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     if (!ok)
         throw writeError(QStringLiteral("aucun tableur ne peut ouvrir le fichier ") + QDir::toNativeSeparators(path));

@@ -122,14 +122,19 @@ public:
     TWorksheetWriter &addSheet(const QString &name);
     int sheetCount() const { return int(m_sheets.size()); }
 
-    // Writes the workbook (Office Open XML, whatever the extension) to the
-    // path, replacing it. Throws TAppException("Une erreur est survenue :\r\n" + why).
-    void save(const QString &path) const;
+    // Writes the workbook (Office Open XML) to the path, replacing the old
+    // file in one step (a failure keeps it). A ".xls" name becomes ".xlsx",
+    // and the user is told. Returns the path written. Throws
+    // TAppException("Une erreur est survenue :\r\n" + why).
+    QString save(const QString &path) const;
+    // The name a workbook asked under `path` is saved with.
+    static QString savedPath(const QString &path);
     // Saves to a temporary file and opens it with the desktop's spreadsheet
     // program. Returns the temporary file's path.
     QString show(const QString &baseName = QStringLiteral("classeur")) const;
 
 private:
+    void write(const QString &path) const;
     QList<TWorksheetWriter> m_sheets;
 };
 

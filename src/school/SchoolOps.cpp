@@ -1,17 +1,17 @@
 #include "school/SchoolOps.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Money.h"
-#include "app/Session.h"
-#include "journal/UnitJournal.h"
-#include "school/SchoolUi.h"
+#include "core/ALDataModuleU.h"
+#include "core/TransactionGuard.h"
+#include "core/AppException.h"
+#include "core/Money.h"
+#include "core/Session.h"
+#include "core/UnitJournal.h"
+#include "ui/ScreenHelpers.h"
 #include "school/UniteCMotifReduction.h"
-#include "ui/ReferenceRules.h"
+#include "core/ReferenceRules.h"
 
 #include <QSqlQuery>
 #include <QVector>
 
-using schoolui::inTransaction;
 
 namespace {
 TALDataModule &dm() { return dataModule(); }
@@ -175,6 +175,19 @@ int rangMax(int idSection, const QString &sauf = {})
     return v.isNull() ? 0 : v.toInt();
 }
 
+// The highest rank under lock, inside the writing transaction: the section's
+// row serialises the desks that take a rank in it, and the locking read sees
+// the ranks they committed.
+int rangMaxVerrouille(int idSection, const QString &sauf = {})
+{
+    dm().execYear(QStringLiteral("SELECT id FROM section WHERE id = :id_section FOR UPDATE"),
+                  {{QStringLiteral("id_section"), idSection}});
+    const QVariant v = dm().scalarYear(
+        QStringLiteral("SELECT MAX(ordre) FROM niveau WHERE id_section = :id_section AND code <> :sauf FOR UPDATE"),
+        {{QStringLiteral("id_section"), idSection}, {QStringLiteral("sauf"), sauf.isNull() ? QStringLiteral("") : sauf}});
+    return v.isNull() ? 0 : v.toInt();
+}
+
 struct Place {
     int idSection = 0;
     int ordre = 0;
@@ -242,12 +255,13 @@ int Creer(const QString &codeSaisi, const QString &nomSaisi, int idSection)
 {
     const QString code = codeSaisi.trimmed();
     const QString nom = nomSaisi.trimmed();
+    requireWriteRight(QStringLiteral("GESTION_NIVEAUX"));
     verifierSaisie(code, nom, idSection);
     if (ExisteDoublon(code, nom))
         refuse(QStringLiteral("Il existe un niveau portant ce Nom ou ce Code."));
     int ordre = 0;
     inTransaction([&] {
-        ordre = rangMax(idSection) + 1;
+        ordre = rangMaxVerrouille(idSection) + 1;
         dm().execYear(QStringLiteral("INSERT INTO niveau (code, nom, ordre, id_section) "
                                      "VALUES(:code, :nom, :ordre, :id_section)"),
                       {{QStringLiteral("code"), code},
@@ -265,6 +279,7 @@ void Modifier(const QString &codeSaisi, const QString &nomSaisi, int idSection)
 {
     const QString code = codeSaisi.trimmed();
     const QString nom = nomSaisi.trimmed();
+    requireWriteRight(QStringLiteral("GESTION_NIVEAUX"));
     verifierSaisie(code, nom, idSection);
     for (const Row &r : rows(QStringLiteral("SELECT code, code, nom FROM niveau")))
         if (r.a != code && ref::sameReference(r.b, nom))
@@ -278,8 +293,12 @@ void Modifier(const QString &codeSaisi, const QString &nomSaisi, int idSection)
                                   "Vous devez d'abord supprimer les niveaux supérieurs."));
     }
     inTransaction([&] {
-        if (p.idSection != idSection)
-            ordre = rangMax(idSection, code) + 1;
+        if (p.idSection != idSection) {
+            if (rangMaxVerrouille(p.idSection, code) > p.ordre)
+                refuse(QStringLiteral("Impossible de changer la section de ce niveau.\r\n"
+                                      "Vous devez d'abord supprimer les niveaux supérieurs."));
+            ordre = rangMaxVerrouille(idSection, code) + 1;
+        }
         dm().execYear(QStringLiteral("UPDATE niveau SET nom = :nom, id_section = :id_section, ordre = :ordre "
                                      "WHERE code = :code"),
                       {{QStringLiteral("nom"), nom},
@@ -304,8 +323,18 @@ void VerifierSuppression(const QString &code)
 
 void Supprimer(const QString &code)
 {
+    requireWriteRight(QStringLiteral("GESTION_NIVEAUX"));
     VerifierSuppression(code);
     inTransaction([&] {
+        // Again under lock: a level added above it or a class placed in it meanwhile.
+        const Place p = placeDe(code);
+        if (rangMaxVerrouille(p.idSection) != p.ordre)
+            refuse(QStringLiteral("Impossible de supprimer ce niveau.\r\nVous devez d'abord supprimer les niveaux supérieurs."));
+        if (exists(QStringLiteral("SELECT code FROM classe WHERE niv = :niv LIMIT 1 FOR UPDATE"),
+                   {{QStringLiteral("niv"), code}}))
+            refuse(QStringLiteral("Impossible d'effectuer cette opération\r\n"
+                                  "Il y a des classes appartenant à ce niveau d'étude."),
+                   TRefusal::Kind::Warning);
         dm().execYear(QStringLiteral("DELETE FROM niveau WHERE code = :code"), {{QStringLiteral("code"), code}});
         journalise(QStringLiteral("Suppression du niveau d'étude: ") + code, kDomaine, journal::OperationSuppression);
     });

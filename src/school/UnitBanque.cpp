@@ -1,93 +1,81 @@
 #include "school/UnitBanque.h"
-#include "app/ALDataModuleU.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
+#include "core/ALDataModuleU.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
+#include "ui/Sounds.h"
 #include "reports/Report.h"
 #include "reports/ReportHeader.h"
 #include "reports/ReportOutput.h"
+#include "school/ReferenceLists.h"
 #include "school/SchoolOps.h"
-#include "school/SchoolUi.h"
+#include "ui/ScreenHelpers.h"
 #include "ui/ModalRunner.h"
 #include "ui/Prompts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
-using namespace schoolui;
+using namespace screenui;
 
-TFBanque::TFBanque(QWidget *parent) : QDialog(parent)
+TFBanque::TFBanque(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TFBanque"))
 {
-    setObjectName(QStringLiteral("TFBanque"));
     setWindowTitle(applicationTitle() + QStringLiteral(" - Banques/Caisses"));
     ComboBoxStatut = new QComboBox(this);
     ComboBoxStatut->setObjectName(QStringLiteral("ComboBoxStatut"));
     ComboBoxStatut->addItems({QStringLiteral("Actif"), QStringLiteral("Inactif"), QStringLiteral("Tout afficher")});
     ComboBoxStatut->setCurrentIndex(0);
-    DBGridBanque = makeGrid(this, QStringLiteral("DBGridBanque"),
-                            {QStringLiteral("Id"), QStringLiteral("Nom"), QStringLiteral("Numéro de compte"),
-                             QStringLiteral("Etat")});
-    DBGridBanque->setColumnHidden(0, true);
-    BitBtnNouveau = makeButton(this, QStringLiteral("&Nouveau"), QStringLiteral("BitBtnNouveau"));
-    BitBtnModifier = makeButton(this, QStringLiteral("&Modifier"), QStringLiteral("BitBtnModifier"));
-    BitBtnSupprimer = makeButton(this, QStringLiteral("&Supprimer"), QStringLiteral("BitBtnSupprimer"));
-    BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
-    PanelEdition = new QGroupBox(this);
-    PanelEdition->setObjectName(QStringLiteral("PanelEdition"));
+    filterRow()->addWidget(new QLabel(QStringLiteral("Statut"), this));
+    filterRow()->addWidget(ComboBoxStatut);
+    filterRow()->addStretch();
+    lockWhileEditing(ComboBoxStatut);
+    setupGrid(QStringLiteral("DBGridBanque"),
+              {QStringLiteral("Id"), QStringLiteral("Nom"), QStringLiteral("Numéro de compte"), QStringLiteral("Etat")},
+              {0});
+    setupButtons({QStringLiteral("BitBtnNouveau"), QStringLiteral("&Nouveau")},
+                 {QStringLiteral("BitBtnModifier"), QStringLiteral("&Modifier")},
+                 {QStringLiteral("BitBtnSupprimer"), QStringLiteral("&Supprimer")},
+                 {QStringLiteral("BitBtnFermer"), QStringLiteral("&Fermer")});
+
+    PanelEdition = new TEditPanel(this);
     EditNom = makeEdit(PanelEdition, QStringLiteral("EditNom"), 40);
     EditNumeroCompte = makeEdit(PanelEdition, QStringLiteral("EditNumeroCompte"), 40);
-    BitBtnValider = makeButton(PanelEdition, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
-    BitBtnAnnuler = makeButton(PanelEdition, QStringLiteral("&Annuler"), QStringLiteral("BitBtnAnnuler"));
-    BitBtnFermerPanel = makeButton(PanelEdition, QStringLiteral("Fe&rmer"), QStringLiteral("BitBtnFermerPanel"));
-    auto *pform = new QFormLayout;
-    pform->addRow(QStringLiteral("Nom :"), EditNom);
-    pform->addRow(QStringLiteral("Numéro de compte :"), EditNumeroCompte);
-    auto *pbuttons = new QHBoxLayout;
-    pbuttons->addStretch();
-    for (auto *b : {BitBtnValider, BitBtnAnnuler, BitBtnFermerPanel})
-        pbuttons->addWidget(b);
-    auto *play = new QVBoxLayout(PanelEdition);
-    play->addLayout(pform);
-    play->addLayout(pbuttons);
-    auto *statut = new QHBoxLayout;
-    statut->addWidget(new QLabel(QStringLiteral("Statut"), this));
-    statut->addWidget(ComboBoxStatut);
-    statut->addStretch();
-    auto *buttons = new QHBoxLayout;
-    for (auto *b : {BitBtnNouveau, BitBtnModifier, BitBtnSupprimer})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(BitBtnFermer);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(statut);
-    lay->addWidget(DBGridBanque);
-    lay->addLayout(buttons);
-    lay->addWidget(PanelEdition);
-    PanelEdition->setVisible(false);
+    PanelEdition->form()->addRow(QStringLiteral("Nom :"), EditNom);
+    PanelEdition->form()->addRow(QStringLiteral("Numéro de compte :"), EditNumeroCompte);
+    PanelEdition->setupButtons({QStringLiteral("BitBtnValider"), QStringLiteral("&Valider")},
+                               {QStringLiteral("BitBtnAnnuler"), QStringLiteral("&Annuler")},
+                               {QStringLiteral("BitBtnFermerPanel"), QStringLiteral("Fe&rmer")});
+    TEditPanel::THooks hooks;
+    hooks.write = [this] { banqueops::Enregistrer(m_id, EditNom->text(), EditNumeroCompte->text()); };
+    hooks.clear = [this] {
+        refresh();
+        EditNom->clear();
+        EditNumeroCompte->clear();
+        EditNom->setFocus();
+    };
+    hooks.finish = [this] {
+        setPanelOpen(false);
+        refresh();
+    };
+    hooks.cancel = [this] { EditNom->setText(m_nom); };
+    hooks.close = [this] {
+        EditNom->clear();
+        setPanelOpen(false);
+        refresh();
+    };
+    PanelEdition->setHooks(std::move(hooks));
+    setEditPanel(PanelEdition);
 
-    connect(ComboBoxStatut, &QComboBox::currentIndexChanged, this, &TFBanque::Rafraichir);
-    connect(BitBtnNouveau, &QPushButton::clicked, this, &TFBanque::BitBtnNouveauClick);
-    connect(BitBtnModifier, &QPushButton::clicked, this, &TFBanque::BitBtnModifierClick);
-    connect(BitBtnSupprimer, &QPushButton::clicked, this, &TFBanque::BitBtnSupprimerClick);
-    connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
-    connect(BitBtnValider, &QPushButton::clicked, this, &TFBanque::BitBtnValiderClick);
-    connect(BitBtnAnnuler, &QPushButton::clicked, this, &TFBanque::BitBtnAnnulerClick);
-    connect(BitBtnFermerPanel, &QPushButton::clicked, this, &TFBanque::BitBtnFermerPanelClick);
+    setQuerySource([this] {
+        static const schoollists::EtatBanque etats[] = {schoollists::EtatBanque::Actives,
+                                                        schoollists::EtatBanque::Inactives,
+                                                        schoollists::EtatBanque::Toutes};
+        return schoollists::Banques(etats[qBound(0, ComboBoxStatut->currentIndex(), 2)]);
+    });
+    connect(ComboBoxStatut, &QComboBox::currentIndexChanged, this, &TFBanque::refresh);
     resize(620, 480);
-    Rafraichir();
-}
-
-void TFBanque::applySessionPresets()
-{
-    m_editAllowed = session().CanEditArchive;
-    ouvrirPanel(PanelEdition->isVisibleTo(this));
+    refresh();
 }
 
 void TFBanque::CreerCaisseLocale()
@@ -95,7 +83,7 @@ void TFBanque::CreerCaisseLocale()
     bool created = false;
     if (attempt([&] { created = banqueops::CreerCaisseLocaleSiAbsente(); }) && created) {
         playSuccessSound();
-        Rafraichir();
+        refresh();
     }
 }
 
@@ -108,92 +96,37 @@ void TFBanque::open(QWidget *parent)
     modal::run(f);
 }
 
-void TFBanque::Rafraichir()
-{
-    static const QStringList filtres{QStringLiteral("WHERE B.etat = 'V' "), QStringLiteral("WHERE B.etat = 'A' "),
-                                     QString()};
-    const int i = qBound(0, ComboBoxStatut->currentIndex(), 2);
-    attempt([&] {
-        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT B.id, B.nom, B.numero_compte, B.etat FROM banque B ") +
-                                            filtres.at(i) + QStringLiteral("ORDER BY B.nom ASC"));
-        fillGrid(DBGridBanque, q);
-    });
-}
-
-void TFBanque::ouvrirPanel(bool open)
-{
-    PanelEdition->setVisible(open);
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtnNouveau, BitBtnModifier, BitBtnSupprimer})
-        w->setEnabled(!open && m_editAllowed);
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtnFermer, ComboBoxStatut, DBGridBanque})
-        w->setEnabled(!open);
-}
-
-void TFBanque::BitBtnNouveauClick()
+void TFBanque::newEntry()
 {
     m_id = 0;
     m_nom.clear();
+    PanelEdition->setMode(TEditFlow::Mode::New);
     EditNom->clear();
     EditNumeroCompte->clear();
-    ouvrirPanel(true);
+    setPanelOpen(true);
     EditNom->setFocus();
 }
 
-void TFBanque::BitBtnModifierClick()
+void TFBanque::modifyEntry()
 {
-    const int row = selectedRow(DBGridBanque);
-    if (row < 0) {
-        prompts().warning(QStringLiteral("Aucune ligne sélectionnée."));
+    const int row = requireSelection();
+    if (row < 0)
         return;
-    }
-    m_id = cell(DBGridBanque, row, 0).toInt();
-    m_nom = cell(DBGridBanque, row, 1).toString();
+    m_id = cell(row, 0).toInt();
+    m_nom = cell(row, 1).toString();
+    PanelEdition->setMode(TEditFlow::Mode::Edit);
     EditNom->setText(m_nom);
-    EditNumeroCompte->setText(cell(DBGridBanque, row, 2).toString());
-    ouvrirPanel(true);
+    EditNumeroCompte->setText(cell(row, 2).toString());
+    setPanelOpen(true);
 }
 
-void TFBanque::BitBtnAnnulerClick() { EditNom->setText(m_nom); }
-
-void TFBanque::BitBtnFermerPanelClick()
+void TFBanque::deleteEntry()
 {
-    EditNom->clear();
-    ouvrirPanel(false);
-    Rafraichir();
-}
-
-void TFBanque::BitBtnValiderClick()
-{
-    if (!attempt([&] { banqueops::Enregistrer(m_id, EditNom->text(), EditNumeroCompte->text()); }))
-        return;
-    playSuccessSound();
-    if (m_id == 0) {
-        Rafraichir();
-        EditNom->clear();
-        EditNumeroCompte->clear();
-        EditNom->setFocus();
-    } else {
-        ouvrirPanel(false);
-        Rafraichir();
-    }
-}
-
-void TFBanque::BitBtnSupprimerClick()
-{
-    const int row = selectedRow(DBGridBanque);
-    if (row < 0) {
-        prompts().warning(QStringLiteral("Aucune ligne sélectionnée."));
-        return;
-    }
-    const int id = cell(DBGridBanque, row, 0).toInt();
-    const QString nom = cell(DBGridBanque, row, 1).toString();
-    if (!attempt([&] { banqueops::Verifier(id, nom); }))
-        return;
-    if (!prompts().question(QStringLiteral("Confirmez-vous cette suppression?")))
-        return;
-    if (attempt([&] { banqueops::Supprimer(id, nom); }))
-        playSuccessSound();
-    Rafraichir();
+    TDeletion d;
+    d.check = [this](int row) { banqueops::Verifier(cell(row, 0).toInt(), cell(row, 1).toString()); };
+    d.confirmation = [](int) { return QStringLiteral("Confirmez-vous cette suppression?"); };
+    d.operation = [this](int row) { banqueops::Supprimer(cell(row, 0).toInt(), cell(row, 1).toString()); };
+    deleteSelected(d);
 }
 
 // ---------------------------------------------------------------- printed list

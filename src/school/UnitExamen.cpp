@@ -1,144 +1,87 @@
 #include "school/UnitExamen.h"
-#include "app/ALDataModuleU.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
+#include "core/Fonctions.h"
+#include "school/ReferenceLists.h"
 #include "school/SchoolOps.h"
-#include "school/SchoolUi.h"
 #include "school/UnitSerie.h"
 #include "ui/ModalRunner.h"
-#include "ui/Prompts.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
-using namespace schoolui;
+using namespace screenui;
 
 namespace {
 const QString kErreur = QStringLiteral("Une erreur est survenue. Opération annulée.\r");
 }
 
-TFormExamen::TFormExamen(QWidget *parent) : QDialog(parent)
+TFormExamen::TFormExamen(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TFormExamen"))
 {
-    setObjectName(QStringLiteral("TFormExamen"));
     setWindowTitle(applicationTitle() + QStringLiteral(" - Gestion des examens"));
-    DBGridExamen = makeGrid(this, QStringLiteral("DBGridExamen"), {QStringLiteral("Num"), QStringLiteral("Nom")});
-    DBGridExamen->setColumnHidden(0, true);
-    BitBtnCreer = makeButton(this, QStringLiteral("Créer"), QStringLiteral("BitBtnCreer"));
-    BitBtnModifier = makeButton(this, QStringLiteral("Modifier"), QStringLiteral("BitBtnModifier"));
-    BitBtnSupprimer = makeButton(this, QStringLiteral("Supprimer"), QStringLiteral("BitBtnSupprimer"));
-    BitBtnFermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
-    auto *buttons = new QHBoxLayout;
-    for (auto *b : {BitBtnCreer, BitBtnModifier, BitBtnSupprimer})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(BitBtnFermer);
-    auto *lay = new QVBoxLayout(this);
-    lay->addWidget(DBGridExamen);
-    lay->addLayout(buttons);
-    connect(BitBtnCreer, &QPushButton::clicked, this, &TFormExamen::BitBtnCreerClick);
-    connect(BitBtnModifier, &QPushButton::clicked, this, &TFormExamen::BitBtnModifierClick);
-    connect(BitBtnSupprimer, &QPushButton::clicked, this, &TFormExamen::BitBtnSupprimerClick);
-    connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
+    setupGrid(QStringLiteral("DBGridExamen"), {QStringLiteral("Num"), QStringLiteral("Nom")}, {0});
+    setupButtons({QStringLiteral("BitBtnCreer"), QStringLiteral("Créer")},
+                 {QStringLiteral("BitBtnModifier"), QStringLiteral("Modifier")},
+                 {QStringLiteral("BitBtnSupprimer"), QStringLiteral("Supprimer")},
+                 {QStringLiteral("BitBtnFermer"), QStringLiteral("Fermer")});
+    setFailurePrefix(kErreur);
+    setQuerySource([] { return schoollists::Examens(); });
     resize(420, 380);
-    Rafraichir();
+    refresh();
 }
 
-void TFormExamen::applySessionPresets()
-{
-    const bool on = session().CanEditArchive;
-    BitBtnCreer->setEnabled(on);
-    BitBtnModifier->setEnabled(on);
-    BitBtnSupprimer->setEnabled(on);
-}
+void TFormExamen::newEntry() { openEditor(new TFormEditExamen(0, this), RefreshOnClose); }
 
-void TFormExamen::open(QWidget *parent)
+void TFormExamen::modifyEntry()
 {
-    auto *f = new TFormExamen(parent);
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->applySessionPresets();
-    modal::run(f);
-}
-
-void TFormExamen::Rafraichir()
-{
-    attempt([&] {
-        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT num, nom FROM examens ORDER BY nom ASC"));
-        fillGrid(DBGridExamen, q);
-    }, kErreur);
-}
-
-void TFormExamen::BitBtnCreerClick()
-{
-    auto *d = new TFormEditExamen(0, this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    connect(d, &QDialog::finished, this, &TFormExamen::Rafraichir);
-    modal::run(d);
-}
-
-void TFormExamen::BitBtnModifierClick()
-{
-    const int row = selectedRow(DBGridExamen);
-    if (row < 0) {
-        prompts().warning(QStringLiteral("Aucune ligne sélectionnée."));
+    const int row = requireSelection();
+    if (row < 0)
         return;
-    }
-    const int num = cell(DBGridExamen, row, 0).toInt();
-    auto *d = new TFormEditExamen(num, this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->EditNom->setText(cell(DBGridExamen, row, 1).toString());
-    attempt([&] { d->ListBoxSeries->addItems(examenops::SeriesDe(num)); }, kErreur);
-    connect(d, &QDialog::finished, this, &TFormExamen::Rafraichir);
-    modal::run(d);
+    auto *d = new TFormEditExamen(cell(row, 0).toInt(), this);
+    d->afficher(cell(row, 1).toString());
+    openEditor(d, RefreshOnClose);
 }
 
-void TFormExamen::BitBtnSupprimerClick()
+void TFormExamen::deleteEntry()
 {
-    const int row = selectedRow(DBGridExamen);
-    if (row < 0) {
-        prompts().warning(QStringLiteral("Aucune ligne sélectionnée."));
-        return;
-    }
-    attempt([&] { examenops::Supprimer(cell(DBGridExamen, row, 0).toInt()); }, kErreur);
-    Rafraichir();
+    TDeletion d;
+    d.operation = [this](int row) { examenops::Supprimer(cell(row, 0).toInt()); };
+    d.successSound = false;
+    deleteSelected(d);
 }
 
-TFormEditExamen::TFormEditExamen(int num, QWidget *parent) : QDialog(parent), Num(num)
+TFormEditExamen::TFormEditExamen(int num, QWidget *parent)
+    : TEditDialogBase(num == 0 ? Mode::New : Mode::Edit, parent, QStringLiteral("TFormEditExamen")), Num(num)
 {
-    setObjectName(QStringLiteral("TFormEditExamen"));
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Enregistrer des examens"));
     EditNom = makeEdit(this, QStringLiteral("EditNom"), 60, true);
     ListBoxSeries = new QListWidget(this);
     ListBoxSeries->setObjectName(QStringLiteral("ListBoxSeries"));
-    BitBtnInserer = makeButton(this, QStringLiteral("Insérer"), QStringLiteral("BitBtnInserer"));
-    BitBtnRetirer = makeButton(this, QStringLiteral("Retirer"), QStringLiteral("BitBtnRetirer"));
-    BitBtnEnregistrer = makeButton(this, QStringLiteral("&Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
-    BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    QPushButton *inserer = makeButton(this, QStringLiteral("Insérer"), QStringLiteral("BitBtnInserer"));
+    QPushButton *retirer = makeButton(this, QStringLiteral("Retirer"), QStringLiteral("BitBtnRetirer"));
     auto *seriesButtons = new QVBoxLayout;
-    seriesButtons->addWidget(BitBtnInserer);
-    seriesButtons->addWidget(BitBtnRetirer);
+    seriesButtons->addWidget(inserer);
+    seriesButtons->addWidget(retirer);
     seriesButtons->addStretch();
     auto *series = new QHBoxLayout;
     series->addWidget(ListBoxSeries);
     series->addLayout(seriesButtons);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Nom :"), EditNom);
-    form->addRow(QStringLiteral("Séries :"), series);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtnEnregistrer);
-    buttons->addWidget(BitBtnFermer);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addLayout(buttons);
-    connect(BitBtnInserer, &QPushButton::clicked, this, &TFormEditExamen::BitBtnInsererClick);
-    connect(BitBtnRetirer, &QPushButton::clicked, this, &TFormEditExamen::BitBtnRetirerClick);
-    connect(BitBtnEnregistrer, &QPushButton::clicked, this, &TFormEditExamen::BitBtnEnregistrerClick);
-    connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
+    form()->addRow(QStringLiteral("Nom :"), EditNom);
+    form()->addRow(QStringLiteral("Séries :"), series);
+    setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("&Enregistrer")},
+                 {QStringLiteral("BitBtnFermer"), QStringLiteral("&Fermer")});
+    setFailurePrefix(kErreur);
+    options().successSound = false;
+    connect(inserer, &QPushButton::clicked, this, &TFormEditExamen::BitBtnInsererClick);
+    connect(retirer, &QPushButton::clicked, this, &TFormEditExamen::BitBtnRetirerClick);
+}
+
+void TFormEditExamen::afficher(const QString &nom)
+{
+    EditNom->setText(nom);
+    attempt([&] { ListBoxSeries->addItems(examenops::SeriesDe(Num)); }, kErreur);
 }
 
 void TFormEditExamen::BitBtnInsererClick()
@@ -150,23 +93,19 @@ void TFormEditExamen::BitBtnInsererClick()
     modal::run(f);
 }
 
-void TFormEditExamen::BitBtnRetirerClick()
-{
-    delete ListBoxSeries->currentItem();
-}
+void TFormEditExamen::BitBtnRetirerClick() { delete ListBoxSeries->currentItem(); }
 
-void TFormEditExamen::BitBtnEnregistrerClick()
+void TFormEditExamen::writeEntry()
 {
     QStringList series;
     for (int i = 0; i < ListBoxSeries->count(); ++i)
         series << ListBoxSeries->item(i)->text();
-    if (!attempt([&] { examenops::Enregistrer(Num, EditNom->text(), series); }, kErreur))
-        return;
-    if (Num == 0) {
-        EditNom->clear();
-        ListBoxSeries->clear();
-        EditNom->setFocus();
-    } else {
-        close();
-    }
+    examenops::Enregistrer(Num, EditNom->text(), series);
+}
+
+void TFormEditExamen::clearForm()
+{
+    EditNom->clear();
+    ListBoxSeries->clear();
+    EditNom->setFocus();
 }

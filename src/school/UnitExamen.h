@@ -1,46 +1,40 @@
 #pragma once
-#include <QDialog>
+#include "ui/EditDialogBase.h"
+#include "ui/ListScreenBase.h"
 
-class QTableWidget;
-class QPushButton;
 class QLineEdit;
 class QListWidget;
 
 // National exams list.
-class TFormExamen : public QDialog {
+class TFormExamen : public TListScreenBase {
     Q_OBJECT
 public:
     explicit TFormExamen(QWidget *parent = nullptr);
-    // Edit buttons only with write permission.
-    static void open(QWidget *parent);
-    void applySessionPresets();
+    // Edit buttons only with write permission; freed when closed.
+    static void open(QWidget *parent) { openScreen<TFormExamen>(parent); }
 
-    void Rafraichir();
-    void BitBtnCreerClick();
-    void BitBtnModifierClick();
-    void BitBtnSupprimerClick();
-
-    QTableWidget *DBGridExamen = nullptr;
-    QPushButton *BitBtnCreer = nullptr;
-    QPushButton *BitBtnModifier = nullptr;
-    QPushButton *BitBtnSupprimer = nullptr;
-    QPushButton *BitBtnFermer = nullptr;
+protected:
+    void newEntry() override;
+    void modifyEntry() override;
+    void deleteEntry() override;
 };
 
 // Creation (Num 0) or change of an exam and its series.
-class TFormEditExamen : public QDialog {
+class TFormEditExamen : public TEditDialogBase {
     Q_OBJECT
 public:
     explicit TFormEditExamen(int num, QWidget *parent = nullptr);
+    // Fills the form from a listed exam and its stored series.
+    void afficher(const QString &nom);
     void BitBtnInsererClick();
     void BitBtnRetirerClick();
-    void BitBtnEnregistrerClick();
 
+protected:
+    void writeEntry() override;
+    void clearForm() override;
+
+private:
     int Num = 0;
     QLineEdit *EditNom = nullptr;
     QListWidget *ListBoxSeries = nullptr;
-    QPushButton *BitBtnInserer = nullptr;
-    QPushButton *BitBtnRetirer = nullptr;
-    QPushButton *BitBtnEnregistrer = nullptr;
-    QPushButton *BitBtnFermer = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "school/UnitImportClasse.h"
-#include "app/ALDataModuleU.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
-#include "journal/UnitJournal.h"
+#include "school/ClasseOps.h"
+#include "core/ALDataModuleU.h"
+#include "core/TransactionGuard.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
+#include "ui/Sounds.h"
+#include "core/UnitJournal.h"
 #include "reports/WorkbookReader.h"
-#include "school/SchoolUi.h"
+#include "ui/ScreenHelpers.h"
 #include "ui/Prompts.h"
 
 #include <QComboBox>
@@ -174,6 +176,10 @@ void verifier(const QList<Ligne> &lignes, const Options &o)
         if (!l.serie.isEmpty() && !serieNum(l.serie).isValid() && o.siSerieAbsente == AbsentAnnuler)
             refuser(L + QStringLiteral("la série ") + l.serie + QStringLiteral(" n'existe pas.") + kAnnulee);
 
+        // The class screen refuses to move a class holding students to another level.
+        if (o.siCodeExiste == CodeMettreAJour && classeops::changementNiveauBloque(l.code, l.codeNiveau))
+            refuser(L + QStringLiteral("classe ") + l.code + QStringLiteral(" : ") + classeops::niveauBloqueText());
+
         if (existe(QStringLiteral("SELECT COUNT(*) FROM classe WHERE UPPER(lib) = UPPER(:lib) AND code <> :code"),
                    {{QStringLiteral("lib"), l.libelle}, {QStringLiteral("code"), l.code}}))
             refuser(L + QStringLiteral("le label ") + l.libelle + QStringLiteral(" est déjà utilisé par une autre classe."));
@@ -182,9 +188,10 @@ void verifier(const QList<Ligne> &lignes, const Options &o)
 
 Resultat ecrire(const QList<Ligne> &lignes, const Options &o, const QString &nomFichier)
 {
+    requireWriteRight(QStringLiteral("GESTION_CLASSES"));
     Resultat r;
     r.lus = int(lignes.size());
-    schoolui::inTransaction([&] {
+    inTransaction([&] {
         TALDataModule &dm = dataModule();
         for (const Ligne &l : lignes) {
             QVariant niv = niveauCode(l.codeNiveau);
@@ -208,6 +215,10 @@ Resultat ecrire(const QList<Ligne> &lignes, const Options &o, const QString &nom
             }
             if (existante && o.siCodeExiste == CodeAnnuler)
                 refuser(QStringLiteral("Le code ") + l.code + QStringLiteral(" existe déjà.") + kAnnulee);
+            // Checked again under lock: another desk may have placed a student meanwhile.
+            if (existante && classeops::changementNiveauBloque(l.code, l.codeNiveau, true))
+                refuser(ligne(l.row) + QStringLiteral("classe ") + l.code + QStringLiteral(" : ") +
+                        classeops::niveauBloqueText());
             // Levels and series are created only for rows that are written.
             if (!niv.isValid()) {
                 dm.execYear(QStringLiteral("INSERT INTO niveau (code, nom, ordre, id_section) "
@@ -250,6 +261,7 @@ Resultat ecrire(const QList<Ligne> &lignes, const Options &o, const QString &nom
 
 Resultat importer(const QString &path, const Options &options)
 {
+    requireWriteRight(QStringLiteral("GESTION_CLASSES"));
     const QList<Ligne> lignes = lire(path);
     verifier(lignes, options);
     if (lignes.isEmpty())
@@ -287,10 +299,10 @@ TImportClasseFromExcel::TImportClasseFromExcel(QWidget *parent) : QDialog(parent
                                  {QStringLiteral("Créer"), QStringLiteral("Ignorer cette classe"), annuler});
     ComboBoxSerieAbsente = combo(QStringLiteral("ComboBoxSerieAbsente"),
                                  {QStringLiteral("Créer"), QStringLiteral("Ignorer cette classe"), annuler});
-    EditFichier = schoolui::makeEdit(this, QStringLiteral("EditFichier"));
-    BitBtnParcourir = schoolui::makeButton(this, QStringLiteral("Parcourir"), QStringLiteral("BitBtnParcourir"));
-    BitBtnImporter = schoolui::makeButton(this, QStringLiteral("&Importer"), QStringLiteral("BitBtnImporter"));
-    BitBtnFermer = schoolui::makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    EditFichier = screenui::makeEdit(this, QStringLiteral("EditFichier"));
+    BitBtnParcourir = screenui::makeButton(this, QStringLiteral("Parcourir"), QStringLiteral("BitBtnParcourir"));
+    BitBtnImporter = screenui::makeButton(this, QStringLiteral("&Importer"), QStringLiteral("BitBtnImporter"));
+    BitBtnFermer = screenui::makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Si le code existe déjà :"), ComboBoxCodeExiste);
@@ -327,16 +339,11 @@ void TImportClasseFromExcel::BitBtnImporterClick()
     o.siNiveauAbsent = ComboBoxNiveauAbsent->currentIndex();
     o.siSerieAbsente = ComboBoxSerieAbsente->currentIndex();
     importclasse::Resultat r;
-    try {
-        r = importclasse::importer(EditFichier->text(), o);
-    } catch (const TRefusal &e) {
-        playFailureSound();
-        prompts().warning(e.message());
+    // Refusals are shown as such; any failure (a huge file included) is rolled
+    // back and shown, never left to end the application.
+    if (screenui::run([&] { r = importclasse::importer(EditFichier->text(), o); },
+                      QStringLiteral("Une erreur est survenue. Opération annulée.\r\n")) != screenui::Outcome::Done)
         return;
-    } catch (const TAppException &e) {
-        schoolui::showFailure(e, QStringLiteral("Une erreur est survenue. Opération annulée.\r\n"));
-        return;
-    }
     playSuccessSound();
     prompts().information(importclasse::texteResultat(r));
     EditFichier->clear();

@@ -1,48 +1,37 @@
 #pragma once
-#include <QDialog>
+#include "ui/EditDialogBase.h"
+#include "ui/ListScreenBase.h"
 
-class QTableWidget;
-class QPushButton;
 class QLineEdit;
 
 // List of teaching languages.
-class TFormLangue : public QDialog {
+class TFormLangue : public TListScreenBase {
     Q_OBJECT
 public:
     explicit TFormLangue(QWidget *parent = nullptr);
-    // Creates the screen with the session's presets (edit buttons only in the
-    // active year) and runs it; it is freed when closed.
-    static void open(QWidget *parent);
-    void applySessionPresets();
+    // Edit buttons only in the active year; freed when closed.
+    static void open(QWidget *parent) { openScreen<TFormLangue>(parent); }
 
-    void Rafraichir();
-    void BitBtnNouveauClick();
-    void BitBtnModifierClick();
-    void BitBtnSupprimerClick();
-
-    QTableWidget *DBGridLangue = nullptr;
-    QPushButton *BitBtnNouveau = nullptr;
-    QPushButton *BitBtnModifier = nullptr;
-    QPushButton *BitBtnSupprimer = nullptr;
-    QPushButton *BitBtnFermer = nullptr;
+protected:
+    bool writeAllowed() const override;
+    void newEntry() override;
+    void modifyEntry() override;
+    void deleteEntry() override;
 };
 
 // Creation or change of one language.
-class TFrmDlgLangue : public QDialog {
+class TFrmDlgLangue : public TEditDialogBase {
     Q_OBJECT
 public:
     explicit TFrmDlgLangue(bool edit, QWidget *parent = nullptr);
-    bool Edit() const { return m_edit; }
-    void BitBtnEnregistrerClick();
+    // Fills the form from a listed language (its code cannot change).
+    void afficher(const QString &code, const QString &libelle);
 
-    QLineEdit *EditCode = nullptr;
-    QLineEdit *EditLibelle = nullptr;
-    QPushButton *BitBtnEnregistrer = nullptr;
-    QPushButton *BitBtnAnnuler = nullptr;
-
-signals:
-    void saved();
+protected:
+    void writeEntry() override;
+    void clearForm() override;
 
 private:
-    bool m_edit;
+    QLineEdit *EditCode = nullptr;
+    QLineEdit *EditLibelle = nullptr;
 };

@@ -1,12 +1,12 @@
 #include "school/UnitListeClasses.h"
-#include "app/ALDataModuleU.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
 #include "reports/ReportHeader.h"
 #include "reports/ReportOutput.h"
-#include "school/SchoolUi.h"
+#include "ui/ScreenHelpers.h"
 #include "ui/Prompts.h"
-#include "ui/ReferenceRules.h"
+#include "core/ReferenceRules.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -146,7 +146,7 @@ void ouvrir(const QString &titre, TReportDocument (*build)(const QString &))
 {
     if (!prompts().question(QStringLiteral("Confirmez-vous l'opération?")))
         return;
-    schoolui::attempt([&] { previewReport(build(session().Annee), titre); });
+    screenui::attempt([&] { previewReport(build(session().Annee), titre); });
 }
 } // namespace
 

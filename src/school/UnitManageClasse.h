@@ -8,26 +8,6 @@ class QLineEdit;
 class QComboBox;
 class QGroupBox;
 
-// Writing rules of classes, without widgets: refusals throw TRefusal and
-// write nothing; database failures pass on as TAppException after rollback.
-namespace classeops {
-struct Saisie {
-    QString code;
-    QString libelle;
-    QString codeNiveau;  // empty: none chosen
-    int idLangue = 0;    // 0: none chosen
-    int numSerie = 0;    // 0: no series
-};
-// True when another class has this code or label (duplicate test).
-bool ExisteDoublon(const QString &code, const QString &libelle);
-void Creer(const Saisie &s);
-// The level may change only while no student is placed in the class.
-void Modifier(const Saisie &s);
-// Refused (warning) while a student, excluded or not, is placed in the class.
-void VerifierSuppression(const QString &code);
-// Deletes the class and the rows keyed by its code.
-void Supprimer(const QString &code);
-} // namespace classeops
 
 // Class management: search, grid, edit panel and import.
 class TFormManageClasse : public QDialog {

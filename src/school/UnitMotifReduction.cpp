@@ -1,27 +1,20 @@
 #include "school/UnitMotifReduction.h"
-#include "app/ALDataModuleU.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
-#include "app/SqlText.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
+#include "ui/Sounds.h"
+#include "school/ReferenceLists.h"
 #include "school/SchoolOps.h"
-#include "school/SchoolUi.h"
+#include "ui/ScreenHelpers.h"
 #include "school/UniteCMotifReduction.h"
-#include "ui/ModalRunner.h"
-#include "ui/Prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
-using namespace schoolui;
+using namespace screenui;
 
 namespace {
 QDate today()
@@ -34,127 +27,71 @@ QDate today()
 }
 } // namespace
 
-TFormGestionMotifReduction::TFormGestionMotifReduction(QWidget *parent) : QDialog(parent)
+TFormGestionMotifReduction::TFormGestionMotifReduction(QWidget *parent)
+    : TListScreenBase(parent, QStringLiteral("TFormGestionMotifReduction"))
 {
-    setObjectName(QStringLiteral("TFormGestionMotifReduction"));
     setWindowTitle(applicationTitle() + QStringLiteral(" - Paramétrer les modtifs de réduction"));
     EditNom = makeEdit(this, QStringLiteral("EditNom"), 100);
-    DBGridMotif = makeGrid(this, QStringLiteral("DBGridMotif"),
-                           {QStringLiteral("Id"), QStringLiteral("Motif"), QStringLiteral("Type"),
-                            QStringLiteral("Valeur"), QStringLiteral("Date limite")});
-    DBGridMotif->setColumnHidden(0, true);
-    BitBtnNouveau = makeButton(this, QStringLiteral("Nouveau"), QStringLiteral("BitBtnNouveau"));
-    BitBtnModifier = makeButton(this, QStringLiteral("Modifier"), QStringLiteral("BitBtnModifier"));
-    BitBtnSupprimer = makeButton(this, QStringLiteral("Supprimer"), QStringLiteral("BitBtnSupprimer"));
-    BitBtnFermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
-    auto *search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("Nom :"), this));
-    search->addWidget(EditNom);
-    auto *buttons = new QHBoxLayout;
-    for (auto *b : {BitBtnNouveau, BitBtnModifier, BitBtnSupprimer})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(BitBtnFermer);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(search);
-    lay->addWidget(DBGridMotif);
-    lay->addLayout(buttons);
-    connect(BitBtnNouveau, &QPushButton::clicked, this, &TFormGestionMotifReduction::BitBtnNouveauClick);
-    connect(BitBtnModifier, &QPushButton::clicked, this, &TFormGestionMotifReduction::BitBtnModifierClick);
-    connect(BitBtnSupprimer, &QPushButton::clicked, this, &TFormGestionMotifReduction::BitBtnSupprimerClick);
-    connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
+    filterRow()->addWidget(new QLabel(QStringLiteral("Nom :"), this));
+    filterRow()->addWidget(EditNom);
+    setupGrid(QStringLiteral("DBGridMotif"),
+              {QStringLiteral("Id"), QStringLiteral("Motif"), QStringLiteral("Type"), QStringLiteral("Valeur"),
+               QStringLiteral("Date limite")},
+              {0});
+    setupButtons({QStringLiteral("BitBtnNouveau"), QStringLiteral("Nouveau")},
+                 {QStringLiteral("BitBtnModifier"), QStringLiteral("Modifier")},
+                 {QStringLiteral("BitBtnSupprimer"), QStringLiteral("Supprimer")},
+                 {QStringLiteral("BitBtnFermer"), QStringLiteral("Fermer")});
+    setQuerySource([this] { return schoollists::MotifsReduction(EditNom->text().trimmed()); });
     // The search text applies at the next refresh; Enter refreshes.
-    connect(EditNom, &QLineEdit::returnPressed, this, &TFormGestionMotifReduction::Rafraichir);
+    connect(EditNom, &QLineEdit::returnPressed, this, &TFormGestionMotifReduction::refresh);
     resize(700, 440);
-    Rafraichir();
+    refresh();
 }
 
-void TFormGestionMotifReduction::applySessionPresets()
-{
-    const bool on = session().AnneeActive;
-    BitBtnNouveau->setEnabled(on);
-    BitBtnModifier->setEnabled(on);
-    BitBtnSupprimer->setEnabled(on);
-}
+bool TFormGestionMotifReduction::writeAllowed() const { return session().AnneeActive; }
 
-void TFormGestionMotifReduction::open(QWidget *parent)
-{
-    auto *f = new TFormGestionMotifReduction(parent);
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->applySessionPresets();
-    modal::run(f);
-}
-
-void TFormGestionMotifReduction::Rafraichir()
-{
-    const QString texte = EditNom->text().trimmed();
-    attempt([&] {
-        QString sql = QStringLiteral("SELECT M.id AS id_motifReduction, M.motif, M.typeReduction, M.valeurReduction, "
-                                     "M.date_limite FROM motif_reduction M ");
-        QVariantMap binds;
-        if (!texte.isEmpty()) {
-            sql += QStringLiteral("WHERE M.motif LIKE :motif") + sqltext::LikeEscape + QLatin1Char(' ');
-            binds.insert(QStringLiteral("motif"), sqltext::likeContains(texte));
-        }
-        QSqlQuery q = dataModule().execYear(sql + QStringLiteral("ORDER BY M.typeReduction ASC, M.motif ASC"), binds);
-        fillGrid(DBGridMotif, q);
-    });
-}
-
-void TFormGestionMotifReduction::BitBtnNouveauClick()
+void TFormGestionMotifReduction::newEntry()
 {
     auto *d = new TFormEditMotifReduction(this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
     d->setWindowTitle(applicationTitle() + QStringLiteral(" -- Ajouter un motif de réduction"));
     d->initialiser(0);
-    connect(d, &TFormEditMotifReduction::saved, this, &TFormGestionMotifReduction::Rafraichir);
-    connect(d, &QDialog::finished, this, &TFormGestionMotifReduction::Rafraichir);
-    modal::run(d);
+    openEditor(d, RefreshAfterSave | RefreshOnClose);
 }
 
-void TFormGestionMotifReduction::BitBtnModifierClick()
+void TFormGestionMotifReduction::modifyEntry()
 {
-    const int row = selectedRow(DBGridMotif);
-    if (row < 0) {
-        prompts().warning(QStringLiteral("Aucun motif sélectionné."));
+    const QString aucun = QStringLiteral("Aucun motif sélectionné.");
+    const int row = requireSelection(aucun);
+    if (row < 0)
         return;
-    }
     auto *d = new TFormEditMotifReduction(this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
     d->setWindowTitle(applicationTitle() + QStringLiteral(" -- Modifier un motif de réduction"));
-    if (!attempt([&] { d->initialiser(cell(DBGridMotif, row, 0).toInt()); })) {
+    if (!attempt([&] { d->initialiser(cell(row, 0).toInt()); })) {
         delete d;
         return;
     }
-    connect(d, &TFormEditMotifReduction::saved, this, &TFormGestionMotifReduction::Rafraichir);
-    connect(d, &QDialog::finished, this, &TFormGestionMotifReduction::Rafraichir);
-    modal::run(d);
+    openEditor(d, RefreshAfterSave | RefreshOnClose);
 }
 
-void TFormGestionMotifReduction::BitBtnSupprimerClick()
+void TFormGestionMotifReduction::deleteEntry()
 {
-    const int row = selectedRow(DBGridMotif);
-    if (row < 0) {
-        prompts().warning(QStringLiteral("Aucun motif sélectionné."));
-        return;
-    }
-    const int id = cell(DBGridMotif, row, 0).toInt();
-    const QString motif = cell(DBGridMotif, row, 1).toString();
-    if (!attempt([&] { motifops::VerifierSuppression(id); }))
-        return;
-    if (!prompts().question(QStringLiteral("Êtes-vous sûr de vouloir supprimer le motif de réduction \"") + motif +
-                            QStringLiteral("\" ?")))
-        return;
-    if (attempt([&] { motifops::Supprimer(id, motif); }))
-        playSuccessSound();
-    Rafraichir();
+    TDeletion d;
+    d.noSelection = QStringLiteral("Aucun motif sélectionné.");
+    d.check = [this](int row) { motifops::VerifierSuppression(cell(row, 0).toInt()); };
+    d.confirmation = [this](int row) {
+        return QStringLiteral("Êtes-vous sûr de vouloir supprimer le motif de réduction \"") + cell(row, 1).toString() +
+               QStringLiteral("\" ?");
+    };
+    d.operation = [this](int row) { motifops::Supprimer(cell(row, 0).toInt(), cell(row, 1).toString()); };
+    deleteSelected(d);
 }
 
 // ---------------------------------------------------------------- dialog
 
-TFormEditMotifReduction::TFormEditMotifReduction(QWidget *parent) : QDialog(parent)
+TFormEditMotifReduction::TFormEditMotifReduction(QWidget *parent)
+    : TEditDialogBase(Mode::New, parent, QStringLiteral("TFormEditMotifReduction"))
 {
-    setObjectName(QStringLiteral("TFormEditMotifReduction"));
     EditMotif = makeEdit(this, QStringLiteral("EditMotif"), 100);
     ComboBoxType = new QComboBox(this);
     ComboBoxType->setObjectName(QStringLiteral("ComboBoxType"));
@@ -168,32 +105,23 @@ TFormEditMotifReduction::TFormEditMotifReduction(QWidget *parent) : QDialog(pare
     DateTimePickerDateLimite->setObjectName(QStringLiteral("DateTimePickerDateLimite"));
     DateTimePickerDateLimite->setCalendarPopup(true);
     DateTimePickerDateLimite->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    BitBtnEnregistrer = makeButton(this, QStringLiteral("Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
-    BitBtnFermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Motif :"), EditMotif);
-    form->addRow(QStringLiteral("Type :"), ComboBoxType);
-    form->addRow(QStringLiteral("Valeur :"), EditValeur);
-    form->addRow(QString(), LabelExplication);
-    form->addRow(QString(), CheckBoxAucuneDateLimite);
-    form->addRow(QStringLiteral("Date limite :"), DateTimePickerDateLimite);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtnEnregistrer);
-    buttons->addWidget(BitBtnFermer);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addLayout(buttons);
+    form()->addRow(QStringLiteral("Motif :"), EditMotif);
+    form()->addRow(QStringLiteral("Type :"), ComboBoxType);
+    form()->addRow(QStringLiteral("Valeur :"), EditValeur);
+    form()->addRow(QString(), LabelExplication);
+    form()->addRow(QString(), CheckBoxAucuneDateLimite);
+    form()->addRow(QStringLiteral("Date limite :"), DateTimePickerDateLimite);
+    setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("Enregistrer")},
+                 {QStringLiteral("BitBtnFermer"), QStringLiteral("Fermer")});
     connect(ComboBoxType, &QComboBox::currentIndexChanged, this, &TFormEditMotifReduction::majExplication);
     connect(CheckBoxAucuneDateLimite, &QCheckBox::toggled, this, &TFormEditMotifReduction::majDate);
-    connect(BitBtnEnregistrer, &QPushButton::clicked, this, &TFormEditMotifReduction::BitBtnEnregistrerClick);
-    connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TFormEditMotifReduction::initialiser(int id)
 {
     m_dateUtilisable = session().hasRight(QStringLiteral("MOTIF_REDUCTION_DATE_LIMITE"));
     Id = 0;
+    setMode(Mode::New);
     AncienMotif.clear();
     EditMotif->clear();
     ComboBoxType->setCurrentIndex(0);
@@ -205,6 +133,7 @@ void TFormEditMotifReduction::initialiser(int id)
         if (!m)
             throw TRefusal(QStringLiteral("Aucun motif sélectionné."), TRefusal::Kind::Warning);
         Id = m->GetId();
+        setMode(Mode::Edit);
         AncienMotif = m->GetMotif();
         EditMotif->setText(m->GetMotif());
         ComboBoxType->setCurrentIndex(m->GetTypeReduction() == TCMotifReduction::MontantVariable ? 0 : 1);
@@ -230,7 +159,7 @@ void TFormEditMotifReduction::majDate()
     DateTimePickerDateLimite->setEnabled(m_dateUtilisable && !CheckBoxAucuneDateLimite->isChecked());
 }
 
-void TFormEditMotifReduction::BitBtnEnregistrerClick()
+void TFormEditMotifReduction::writeEntry()
 {
     motifops::Saisie s;
     s.id = Id;
@@ -241,16 +170,13 @@ void TFormEditMotifReduction::BitBtnEnregistrerClick()
     s.dateUtilisable = m_dateUtilisable && CheckBoxAucuneDateLimite->isEnabled();
     s.aucuneDateLimite = CheckBoxAucuneDateLimite->isChecked();
     s.dateLimite = DateTimePickerDateLimite->date();
-    if (!attempt([&] { motifops::Enregistrer(s); }))
-        return;
-    playSuccessSound();
-    emit saved();
-    if (Id == 0) {
-        EditMotif->clear();
-        ComboBoxType->setCurrentIndex(0);
-        EditValeur->setText(QStringLiteral("0"));
-        EditMotif->setFocus();
-    } else {
-        close();
-    }
+    motifops::Enregistrer(s);
+}
+
+void TFormEditMotifReduction::clearForm()
+{
+    EditMotif->clear();
+    ComboBoxType->setCurrentIndex(0);
+    EditValeur->setText(QStringLiteral("0"));
+    EditMotif->setFocus();
 }

@@ -1,8 +1,7 @@
 #pragma once
-#include <QDialog>
+#include "ui/EditDialogBase.h"
+#include "ui/ListScreenBase.h"
 
-class QTableWidget;
-class QPushButton;
 class QLineEdit;
 class QComboBox;
 class QCheckBox;
@@ -10,39 +9,39 @@ class QDateEdit;
 class QLabel;
 
 // List of reduction reasons.
-class TFormGestionMotifReduction : public QDialog {
+class TFormGestionMotifReduction : public TListScreenBase {
     Q_OBJECT
 public:
     explicit TFormGestionMotifReduction(QWidget *parent = nullptr);
-    // Edit buttons only in the active year.
-    static void open(QWidget *parent);
-    void applySessionPresets();
+    // Edit buttons only in the active year; freed when closed.
+    static void open(QWidget *parent) { openScreen<TFormGestionMotifReduction>(parent); }
 
-    void Rafraichir();
-    void BitBtnNouveauClick();
-    void BitBtnModifierClick();
-    void BitBtnSupprimerClick();
+protected:
+    bool writeAllowed() const override;
+    void newEntry() override;
+    void modifyEntry() override;
+    void deleteEntry() override;
 
+private:
     QLineEdit *EditNom = nullptr;
-    QTableWidget *DBGridMotif = nullptr;
-    QPushButton *BitBtnNouveau = nullptr;
-    QPushButton *BitBtnModifier = nullptr;
-    QPushButton *BitBtnSupprimer = nullptr;
-    QPushButton *BitBtnFermer = nullptr;
 };
 
 // Creation (Id 0) or change of a reduction reason.
-class TFormEditMotifReduction : public QDialog {
+class TFormEditMotifReduction : public TEditDialogBase {
     Q_OBJECT
 public:
     explicit TFormEditMotifReduction(QWidget *parent = nullptr);
     // Empty for a new reason, or filled from the stored one; the date limit
     // is usable only with "MOTIF_REDUCTION_DATE_LIMITE".
     void initialiser(int id);
-    void BitBtnEnregistrerClick();
     void majExplication();
     void majDate();
 
+protected:
+    void writeEntry() override;
+    void clearForm() override;
+
+private:
     int Id = 0;
     QString AncienMotif;
     QLineEdit *EditMotif = nullptr;
@@ -51,12 +50,5 @@ public:
     QLabel *LabelExplication = nullptr;
     QCheckBox *CheckBoxAucuneDateLimite = nullptr;
     QDateEdit *DateTimePickerDateLimite = nullptr;
-    QPushButton *BitBtnEnregistrer = nullptr;
-    QPushButton *BitBtnFermer = nullptr;
-
-signals:
-    void saved();
-
-private:
     bool m_dateUtilisable = false;
 };

@@ -1,27 +1,21 @@
 #include "school/UnitNiveau.h"
-#include "app/ALDataModuleU.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
-#include "app/SqlText.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
+#include "school/ReferenceLists.h"
 #include "school/SchoolOps.h"
-#include "school/SchoolUi.h"
 #include "school/UniteCNiveau.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
-#include "ui/Prompts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
-using namespace schoolui;
+using namespace screenui;
 
 namespace {
 // Sortable grid columns and the fields they sort by.
@@ -37,130 +31,104 @@ void selectSection(QComboBox *box, int idSection)
 }
 } // namespace
 
-TFormManageNiveau::TFormManageNiveau(QWidget *parent) : QDialog(parent)
+TFormManageNiveau::TFormManageNiveau(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TFormManageNiveau"))
 {
-    setObjectName(QStringLiteral("TFormManageNiveau"));
     setWindowTitle(applicationTitle() + QStringLiteral(" - Gestion des niveaux"));
-    DBGridNiveau = makeGrid(this, QStringLiteral("DBGridNiveau"),
-                            {QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("Ordre"),
-                             QStringLiteral("Id section"), QStringLiteral("Section")});
-    DBGridNiveau->setColumnHidden(3, true);
+    setWriteRight(QStringLiteral("GESTION_NIVEAUX"));
     EditRechercheCode = makeEdit(this, QStringLiteral("EditRechercheCode"), 10, true);
     EditRechercheLibelle = makeEdit(this, QStringLiteral("EditRechercheLibelle"), 60, true);
-    BitBtnNouveau = makeButton(this, QStringLiteral("&Nouveau"), QStringLiteral("BitBtnNouveau"));
-    BitBtnModifier = makeButton(this, QStringLiteral("&Modifier"), QStringLiteral("BitBtnModifier"));
-    BitBtnSupprimer = makeButton(this, QStringLiteral("&Supprimer"), QStringLiteral("BitBtnSupprimer"));
-    BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    filterRow()->addWidget(new QLabel(QStringLiteral("Code :"), this));
+    filterRow()->addWidget(EditRechercheCode);
+    filterRow()->addWidget(new QLabel(QStringLiteral("Libellé :"), this));
+    filterRow()->addWidget(EditRechercheLibelle);
+    lockWhileEditing(EditRechercheCode);
+    lockWhileEditing(EditRechercheLibelle);
+    setupGrid(QStringLiteral("DBGridNiveau"),
+              {QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("Ordre"), QStringLiteral("Id section"),
+               QStringLiteral("Section")},
+              {3});
+    setupButtons({QStringLiteral("BitBtnNouveau"), QStringLiteral("&Nouveau")},
+                 {QStringLiteral("BitBtnModifier"), QStringLiteral("&Modifier")},
+                 {QStringLiteral("BitBtnSupprimer"), QStringLiteral("&Supprimer")},
+                 {QStringLiteral("BitBtnFermer"), QStringLiteral("&Fermer")});
 
-    PanelEdition = new QGroupBox(this);
-    PanelEdition->setObjectName(QStringLiteral("PanelEdition"));
+    PanelEdition = new TEditPanel(this);
     EditCode = makeEdit(PanelEdition, QStringLiteral("EditCode"), 10);
     EditLibelle = makeEdit(PanelEdition, QStringLiteral("EditLibelle"), 40);
     EditNiveauPrecedent = makeEdit(PanelEdition, QStringLiteral("EditNiveauPrecedent"));
     EditNiveauPrecedent->setReadOnly(true);
     ComboBoxSection = new QComboBox(PanelEdition);
     ComboBoxSection->setObjectName(QStringLiteral("ComboBoxSection"));
-    BitBtnValider = makeButton(PanelEdition, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
-    BitBtnAnnuler = makeButton(PanelEdition, QStringLiteral("&Annuler"), QStringLiteral("BitBtnAnnuler"));
-    BitBtnFermerPanel = makeButton(PanelEdition, QStringLiteral("Fe&rmer"), QStringLiteral("BitBtnFermerPanel"));
-    auto *pform = new QFormLayout;
-    pform->addRow(QStringLiteral("Code :"), EditCode);
-    pform->addRow(QStringLiteral("Libellé :"), EditLibelle);
-    pform->addRow(QStringLiteral("Niveau précédent :"), EditNiveauPrecedent);
-    pform->addRow(QStringLiteral("Section :"), ComboBoxSection);
-    auto *pbuttons = new QHBoxLayout;
-    pbuttons->addStretch();
-    for (auto *b : {BitBtnValider, BitBtnAnnuler, BitBtnFermerPanel})
-        pbuttons->addWidget(b);
-    auto *play = new QVBoxLayout(PanelEdition);
-    play->addLayout(pform);
-    play->addLayout(pbuttons);
+    PanelEdition->form()->addRow(QStringLiteral("Code :"), EditCode);
+    PanelEdition->form()->addRow(QStringLiteral("Libellé :"), EditLibelle);
+    PanelEdition->form()->addRow(QStringLiteral("Niveau précédent :"), EditNiveauPrecedent);
+    PanelEdition->form()->addRow(QStringLiteral("Section :"), ComboBoxSection);
+    PanelEdition->setupButtons({QStringLiteral("BitBtnValider"), QStringLiteral("&Valider")},
+                               {QStringLiteral("BitBtnAnnuler"), QStringLiteral("&Annuler")},
+                               {QStringLiteral("BitBtnFermerPanel"), QStringLiteral("Fe&rmer")});
+    TEditPanel::THooks hooks;
+    hooks.write = [this] {
+        const QString code = EditCode->text().trimmed();
+        const QString nom = EditLibelle->text().trimmed();
+        if (PanelEdition->isNew()) {
+            m_ordreCree = niveauops::Creer(code, nom, sectionChoisie());
+            m_nomCree = nom;
+        } else {
+            niveauops::Modifier(Code, nom, sectionChoisie());
+        }
+    };
+    // The level just created is the previous one of the next.
+    hooks.clear = [this] {
+        refresh();
+        EditNiveauPrecedent->setText(m_nomCree);
+        ordreCourant = m_ordreCree + 1;
+        EditCode->clear();
+        EditLibelle->clear();
+        EditCode->setFocus();
+    };
+    hooks.finish = [this] {
+        setPanelOpen(false);
+        refresh();
+    };
+    hooks.cancel = [this] {
+        EditCode->setText(Code);
+        EditLibelle->setText(name);
+    };
+    hooks.close = [this] {
+        EditCode->clear();
+        EditLibelle->clear();
+        setPanelOpen(false);
+        refresh();
+    };
+    PanelEdition->setHooks(std::move(hooks));
+    setEditPanel(PanelEdition);
 
-    auto *search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("Code :"), this));
-    search->addWidget(EditRechercheCode);
-    search->addWidget(new QLabel(QStringLiteral("Libellé :"), this));
-    search->addWidget(EditRechercheLibelle);
-    auto *buttons = new QHBoxLayout;
-    for (auto *b : {BitBtnNouveau, BitBtnModifier, BitBtnSupprimer})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(BitBtnFermer);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(search);
-    lay->addWidget(DBGridNiveau);
-    lay->addLayout(buttons);
-    lay->addWidget(PanelEdition);
-    PanelEdition->setVisible(false);
-
-    connect(EditRechercheCode, &QLineEdit::textChanged, this, &TFormManageNiveau::Rafraichirtab);
-    connect(EditRechercheLibelle, &QLineEdit::textChanged, this, &TFormManageNiveau::Rafraichirtab);
-    connect(DBGridNiveau->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFormManageNiveau::TitreColonneClick);
-    connect(BitBtnNouveau, &QPushButton::clicked, this, &TFormManageNiveau::BitBtnNouveauClick);
-    connect(BitBtnModifier, &QPushButton::clicked, this, &TFormManageNiveau::BitBtnModifierClick);
-    connect(BitBtnSupprimer, &QPushButton::clicked, this, &TFormManageNiveau::BitBtnSupprimerClick);
-    connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
-    connect(BitBtnValider, &QPushButton::clicked, this, &TFormManageNiveau::BitBtnValiderClick);
-    connect(BitBtnAnnuler, &QPushButton::clicked, this, &TFormManageNiveau::BitBtnAnnulerClick);
-    connect(BitBtnFermerPanel, &QPushButton::clicked, this, &TFormManageNiveau::BitBtnFermerPanelClick);
+    setQuerySource([this] {
+        return schoollists::Niveaux(EditRechercheCode->text(), EditRechercheLibelle->text(), Trich, Trisens);
+    });
+    connect(EditRechercheCode, &QLineEdit::textChanged, this, &TFormManageNiveau::refresh);
+    connect(EditRechercheLibelle, &QLineEdit::textChanged, this, &TFormManageNiveau::refresh);
+    connect(grid()->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFormManageNiveau::TitreColonneClick);
     connect(ComboBoxSection, &QComboBox::currentIndexChanged, this, [this] {
-        if (PanelEdition->isVisibleTo(this))
+        if (panelOpen())
             AfficherNiveauPrecedent();
     });
 
     attempt([&] { TCSection::LoadCombobox(ComboBoxSection, session().Annee, false); });
     resize(680, 520);
-    Rafraichirtab();
+    refresh();
 }
 
 TFormManageNiveau::~TFormManageNiveau() { TCSection::FreeCombobox(ComboBoxSection); }
 
 void TFormManageNiveau::applySessionPresets()
 {
-    m_editAllowed = session().CanEditArchive && session().hasRight(QStringLiteral("GESTION_NIVEAUX"));
-    BitBtnNouveau->setEnabled(m_editAllowed);
-    BitBtnModifier->setEnabled(m_editAllowed);
-    BitBtnSupprimer->setEnabled(m_editAllowed);
+    TListScreenBase::applySessionPresets();
     Trich = QStringLiteral("nom");
     Trisens = QStringLiteral("ASC");
     EditRechercheCode->clear();
     EditRechercheLibelle->clear();
-    Rafraichirtab();
-}
-
-void TFormManageNiveau::open(QWidget *parent)
-{
-    auto *f = new TFormManageNiveau(parent);
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->applySessionPresets();
-    modal::run(f);
-}
-
-void TFormManageNiveau::Rafraichirtab()
-{
-    QString order;
-    if (Trich.isEmpty())
-        order = QStringLiteral("ORDER BY N.ordre ASC");
-    else if (kChamps.contains(Trich)) {
-        const QString sens = Trisens.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DESC")
-                                                                                              : QStringLiteral("ASC");
-        order = QStringLiteral("ORDER BY %1 %2, N.ordre ASC").arg(Trich, sens);
-        if (Trich == QLatin1String("nom"))
-            order += QStringLiteral(", N.code ASC");
-    } else {
-        order = QStringLiteral("ORDER BY N.ordre ASC");
-    }
-    attempt([&] {
-        QSqlQuery q = dataModule().execYear(
-            QStringLiteral("SELECT N.code, N.nom, N.ordre, S.id AS id_section, S.libelle AS libelle_section "
-                           "FROM niveau N INNER JOIN section S ON S.id = N.id_section "
-                           "WHERE UPPER(N.code) LIKE UPPER(:code)") +
-                sqltext::LikeEscape + QStringLiteral(" AND UPPER(N.nom) LIKE UPPER(:nom)") + sqltext::LikeEscape +
-                QLatin1Char(' ') + order,
-            {{QStringLiteral("code"), sqltext::likePrefix(EditRechercheCode->text().trimmed())},
-             {QStringLiteral("nom"), sqltext::likePrefix(EditRechercheLibelle->text().trimmed())}});
-        fillGrid(DBGridNiveau, q);
-    });
+    refresh();
 }
 
 void TFormManageNiveau::TitreColonneClick(int column)
@@ -170,7 +138,7 @@ void TFormManageNiveau::TitreColonneClick(int column)
     Trich = kChamps.at(column);
     Trisens = Trisens.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("desc")
                                                                                : QStringLiteral("asc");
-    Rafraichirtab();
+    refresh();
 }
 
 int TFormManageNiveau::sectionChoisie() const
@@ -182,7 +150,7 @@ int TFormManageNiveau::sectionChoisie() const
 void TFormManageNiveau::AfficherNiveauPrecedent()
 {
     attempt([&] {
-        if (Bouton == 0) {
+        if (PanelEdition->isNew()) {
             const niveauops::Precedent p = niveauops::PrecedentPourCreation(sectionChoisie());
             EditNiveauPrecedent->setText(p.nom);
             ordreCourant = p.ordre;
@@ -193,40 +161,29 @@ void TFormManageNiveau::AfficherNiveauPrecedent()
     });
 }
 
-void TFormManageNiveau::ouvrirPanel(bool open)
-{
-    PanelEdition->setVisible(open);
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtnNouveau, BitBtnModifier, BitBtnSupprimer})
-        w->setEnabled(!open && m_editAllowed);
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtnFermer, EditRechercheCode, EditRechercheLibelle, DBGridNiveau})
-        w->setEnabled(!open);
-}
-
-void TFormManageNiveau::BitBtnNouveauClick()
+void TFormManageNiveau::newEntry()
 {
     EditRechercheCode->clear();
     EditRechercheLibelle->clear();
     EditCode->clear();
     EditLibelle->clear();
     EditCode->setReadOnly(false);
-    Bouton = 0;
-    ouvrirPanel(true);
+    PanelEdition->setMode(TEditFlow::Mode::New);
+    setPanelOpen(true);
     AfficherNiveauPrecedent();
     EditCode->setFocus();
 }
 
-void TFormManageNiveau::BitBtnModifierClick()
+void TFormManageNiveau::modifyEntry()
 {
-    const int row = selectedRow(DBGridNiveau);
-    if (row < 0) {
-        prompts().warning(QStringLiteral("Aucune ligne sélectionnée."));
+    const int row = requireSelection();
+    if (row < 0)
         return;
-    }
-    Code = cell(DBGridNiveau, row, 0).toString();
-    name = cell(DBGridNiveau, row, 1).toString();
-    m_ordreModifie = cell(DBGridNiveau, row, 2).toInt();
-    m_sectionModifiee = cell(DBGridNiveau, row, 3).toInt();
-    Bouton = 1;
+    Code = cell(row, 0).toString();
+    name = cell(row, 1).toString();
+    m_ordreModifie = cell(row, 2).toInt();
+    m_sectionModifiee = cell(row, 3).toInt();
+    PanelEdition->setMode(TEditFlow::Mode::Edit);
     {
         const QSignalBlocker block(ComboBoxSection);
         selectSection(ComboBoxSection, m_sectionModifiee);
@@ -234,70 +191,24 @@ void TFormManageNiveau::BitBtnModifierClick()
     EditCode->setText(Code);
     EditLibelle->setText(name);
     EditCode->setReadOnly(true);
-    ouvrirPanel(true);
+    setPanelOpen(true);
     AfficherNiveauPrecedent();
 }
 
-void TFormManageNiveau::BitBtnAnnulerClick()
+void TFormManageNiveau::deleteEntry()
 {
-    EditCode->setText(Code);
-    EditLibelle->setText(name);
-}
-
-void TFormManageNiveau::BitBtnFermerPanelClick()
-{
-    EditCode->clear();
-    EditLibelle->clear();
-    ouvrirPanel(false);
-    Rafraichirtab();
-}
-
-void TFormManageNiveau::BitBtnValiderClick()
-{
-    const QString code = EditCode->text().trimmed();
-    const QString nom = EditLibelle->text().trimmed();
-    if (Bouton == 0) {
-        int ordre = 0;
-        if (!attempt([&] { ordre = niveauops::Creer(code, nom, sectionChoisie()); }))
-            return;
-        playSuccessSound();
-        Rafraichirtab();
-        EditNiveauPrecedent->setText(nom);
-        ordreCourant = ordre + 1;
-        EditCode->clear();
-        EditLibelle->clear();
-        EditCode->setFocus();
-    } else {
-        if (!attempt([&] { niveauops::Modifier(Code, nom, sectionChoisie()); }))
-            return;
-        playSuccessSound();
-        ouvrirPanel(false);
-        Rafraichirtab();
-    }
-}
-
-void TFormManageNiveau::BitBtnSupprimerClick()
-{
-    const int row = selectedRow(DBGridNiveau);
-    if (row < 0) {
-        prompts().warning(QStringLiteral("Aucune ligne sélectionnée."));
-        return;
-    }
-    const QString code = cell(DBGridNiveau, row, 0).toString();
-    if (!attempt([&] { niveauops::VerifierSuppression(code); }))
-        return;
-    if (!prompts().question(QStringLiteral("Confirmez-vous cette suppression?")))
-        return;
-    if (attempt([&] { niveauops::Supprimer(code); }))
-        playSuccessSound();
-    Rafraichirtab();
+    TDeletion d;
+    d.check = [this](int row) { niveauops::VerifierSuppression(cell(row, 0).toString()); };
+    d.confirmation = [](int) { return QStringLiteral("Confirmez-vous cette suppression?"); };
+    d.operation = [this](int row) { niveauops::Supprimer(cell(row, 0).toString()); };
+    deleteSelected(d);
 }
 
 // ---------------------------------------------------------------- quick dialog
 
-TFormCreateNewNiveau::TFormCreateNewNiveau(QWidget *parent) : QDialog(parent)
+TFormCreateNewNiveau::TFormCreateNewNiveau(QWidget *parent)
+    : TEditDialogBase(Mode::New, parent, QStringLiteral("TFormCreateNewNiveau"))
 {
-    setObjectName(QStringLiteral("TFormCreateNewNiveau"));
     setWindowTitle(applicationTitle() + QStringLiteral(" - Nouveau niveau"));
     EditCode = makeEdit(this, QStringLiteral("EditCode"), 10);
     EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 40);
@@ -305,22 +216,14 @@ TFormCreateNewNiveau::TFormCreateNewNiveau(QWidget *parent) : QDialog(parent)
     EditNiveauPrecedent->setReadOnly(true);
     ComboBoxSection = new QComboBox(this);
     ComboBoxSection->setObjectName(QStringLiteral("ComboBoxSection"));
-    BitBtnValider = makeButton(this, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
-    BitBtnAnnuler = makeButton(this, QStringLiteral("&Annuler"), QStringLiteral("BitBtnAnnuler"));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Code :"), EditCode);
-    form->addRow(QStringLiteral("Libellé :"), EditLibelle);
-    form->addRow(QStringLiteral("Section :"), ComboBoxSection);
-    form->addRow(QStringLiteral("Niveau précédent :"), EditNiveauPrecedent);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtnValider);
-    buttons->addWidget(BitBtnAnnuler);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addLayout(buttons);
-    connect(BitBtnValider, &QPushButton::clicked, this, &TFormCreateNewNiveau::BitBtnValiderClick);
-    connect(BitBtnAnnuler, &QPushButton::clicked, this, &QDialog::close);
+    form()->addRow(QStringLiteral("Code :"), EditCode);
+    form()->addRow(QStringLiteral("Libellé :"), EditLibelle);
+    form()->addRow(QStringLiteral("Section :"), ComboBoxSection);
+    form()->addRow(QStringLiteral("Niveau précédent :"), EditNiveauPrecedent);
+    setupButtons({QStringLiteral("BitBtnValider"), QStringLiteral("&Valider")},
+                 {QStringLiteral("BitBtnAnnuler"), QStringLiteral("&Annuler")});
+    // One level per opening: the dialog closes once it is created.
+    options().closeAfterNew = true;
     attempt([&] {
         TCSection::LoadCombobox(ComboBoxSection, session().Annee, false);
         ComboBoxSection->model()->sort(0);
@@ -351,19 +254,27 @@ void TFormCreateNewNiveau::AfficherNiveauPrecedent()
     });
 }
 
-void TFormCreateNewNiveau::BitBtnValiderClick()
+void TFormCreateNewNiveau::writeEntry()
 {
     const TCSection *s = combo::current<TCSection>(ComboBoxSection);
-    const QString code = EditCode->text().trimmed();
-    const QString nom = EditLibelle->text().trimmed();
-    int ordre = 0;
-    if (!attempt([&] { ordre = niveauops::Creer(code, nom, s ? s->GetId() : 0); }))
+    m_code = EditCode->text().trimmed();
+    m_nom = EditLibelle->text().trimmed();
+    m_ordre = niveauops::Creer(m_code, m_nom, s ? s->GetId() : 0);
+}
+
+void TFormCreateNewNiveau::entrySaved()
+{
+    TEditDialogBase::entrySaved();
+    const TCSection *s = combo::current<TCSection>(ComboBoxSection);
+    if (!s)
         return;
-    playSuccessSound();
-    const TCNiveau niveau(code, nom, ordre, std::make_unique<TCSection>(*s));
+    const TCNiveau niveau(m_code, m_nom, m_ordre, std::make_unique<TCSection>(*s));
     if (OnNiveauCree)
         OnNiveauCree(niveau);
+}
+
+void TFormCreateNewNiveau::clearForm()
+{
     EditCode->clear();
     EditLibelle->clear();
-    close();
 }

@@ -1,68 +1,57 @@
 #pragma once
-#include <QDialog>
+#include "ui/EditDialogBase.h"
+#include "ui/ListScreenBase.h"
+
 #include <functional>
 
-class QTableWidget;
-class QPushButton;
 class QLineEdit;
 class QComboBox;
-class QGroupBox;
 class TCNiveau;
 
 // Level management: grid, search, and an edit panel for creation/change.
-class TFormManageNiveau : public QDialog {
+class TFormManageNiveau : public TListScreenBase {
     Q_OBJECT
 public:
     explicit TFormManageNiveau(QWidget *parent = nullptr);
     ~TFormManageNiveau() override;
     // Presets of the main-window command: edit buttons need write permission
     // and "GESTION_NIVEAUX"; sort by name ascending; search cleared.
-    static void open(QWidget *parent);
-    void applySessionPresets();
+    static void open(QWidget *parent) { openScreen<TFormManageNiveau>(parent); }
+    void applySessionPresets() override;
 
-    void Rafraichirtab();
-    void AfficherNiveauPrecedent();
-    void BitBtnNouveauClick();
-    void BitBtnModifierClick();
-    void BitBtnSupprimerClick();
-    void BitBtnValiderClick();
-    void BitBtnAnnulerClick();
-    void BitBtnFermerPanelClick();
     void TitreColonneClick(int column);
 
-    QTableWidget *DBGridNiveau = nullptr;
+    int ordreCourant = 0; // rank a new level gets
+
+protected:
+    void newEntry() override;
+    void modifyEntry() override;
+    void deleteEntry() override;
+
+private:
+    void AfficherNiveauPrecedent();
+    int sectionChoisie() const;
+
     QLineEdit *EditRechercheCode = nullptr;
     QLineEdit *EditRechercheLibelle = nullptr;
-    QPushButton *BitBtnNouveau = nullptr;
-    QPushButton *BitBtnModifier = nullptr;
-    QPushButton *BitBtnSupprimer = nullptr;
-    QPushButton *BitBtnFermer = nullptr;
-    QGroupBox *PanelEdition = nullptr;
+    TEditPanel *PanelEdition = nullptr;
     QLineEdit *EditCode = nullptr;
     QLineEdit *EditLibelle = nullptr;
     QLineEdit *EditNiveauPrecedent = nullptr;
     QComboBox *ComboBoxSection = nullptr;
-    QPushButton *BitBtnValider = nullptr;
-    QPushButton *BitBtnAnnuler = nullptr;
-    QPushButton *BitBtnFermerPanel = nullptr;
 
-    int Bouton = 0;        // 0 creating, 1 modifying
     QString Code;          // level being modified
     QString name;
-    int ordreCourant = 0;  // rank a new level gets
     QString Trich = QStringLiteral("nom");
     QString Trisens = QStringLiteral("ASC");
-
-private:
-    void ouvrirPanel(bool open);
-    int sectionChoisie() const;
-    bool m_editAllowed = true;
     int m_ordreModifie = 0;
     int m_sectionModifiee = 0;
+    QString m_nomCree;     // last level created
+    int m_ordreCree = 0;
 };
 
 // Quick level creation from the class screen.
-class TFormCreateNewNiveau : public QDialog {
+class TFormCreateNewNiveau : public TEditDialogBase {
     Q_OBJECT
 public:
     explicit TFormCreateNewNiveau(QWidget *parent = nullptr);
@@ -70,15 +59,23 @@ public:
     // Runs the dialog; onCree receives each level created.
     static void open(QWidget *parent, std::function<void(const TCNiveau &)> onCree);
 
+    // Rank the new level will get in the chosen section.
+    int OrdreCourant = 0;
+    std::function<void(const TCNiveau &)> OnNiveauCree;
+
+protected:
+    void writeEntry() override;
+    void clearForm() override;
+    void entrySaved() override;
+
+private:
     void AfficherNiveauPrecedent();
-    void BitBtnValiderClick();
 
     QLineEdit *EditCode = nullptr;
     QLineEdit *EditLibelle = nullptr;
     QLineEdit *EditNiveauPrecedent = nullptr;
     QComboBox *ComboBoxSection = nullptr;
-    QPushButton *BitBtnValider = nullptr;
-    QPushButton *BitBtnAnnuler = nullptr;
-    int OrdreCourant = 0;
-    std::function<void(const TCNiveau &)> OnNiveauCree;
+    QString m_code;
+    QString m_nom;
+    int m_ordre = 0;
 };

@@ -1,43 +1,28 @@
 #pragma once
-#include <QDialog>
+#include "ui/EditDialogBase.h"
+#include "ui/ListScreenBase.h"
 
-class QTableWidget;
-class QPushButton;
 class QLineEdit;
-class QGroupBox;
 
 // Classrooms: grid with search and an edit panel.
-class TFormSalle : public QDialog {
+class TFormSalle : public TListScreenBase {
     Q_OBJECT
 public:
     explicit TFormSalle(QWidget *parent = nullptr);
-    // Edit buttons only with write permission.
-    static void open(QWidget *parent);
-    void applySessionPresets();
+    // Edit buttons only with write permission; freed when closed.
+    static void open(QWidget *parent) { openScreen<TFormSalle>(parent); }
 
-    void Rafraichir();
-    void BitBtnNouveauClick();
-    void BitBtnModifierClick();
-    void BitBtnSupprimerClick();
-    void BitBtnValiderClick();
-    void BitBtnAnnulerClick();
-    void BitBtnFermerPanelClick();
-
-    QLineEdit *EditRecherche = nullptr;
-    QTableWidget *DBGridSalle = nullptr;
-    QPushButton *BitBtnNouveau = nullptr;
-    QPushButton *BitBtnModifier = nullptr;
-    QPushButton *BitBtnSupprimer = nullptr;
-    QPushButton *BitBtnFermer = nullptr;
-    QGroupBox *PanelEdition = nullptr;
-    QLineEdit *EditNom = nullptr;
-    QLineEdit *EditCapacite = nullptr;
-    QPushButton *BitBtnValider = nullptr;
-    QPushButton *BitBtnAnnuler = nullptr;
-    QPushButton *BitBtnFermerPanel = nullptr;
+protected:
+    void newEntry() override;
+    void modifyEntry() override;
+    void deleteEntry() override;
 
 private:
-    void ouvrirPanel(bool open);
-    bool m_editAllowed = true;
+    void afficherLigne(int row);
+
+    QLineEdit *EditRecherche = nullptr;
+    TEditPanel *PanelEdition = nullptr;
+    QLineEdit *EditNom = nullptr;
+    QLineEdit *EditCapacite = nullptr;
     int m_id = 0; // room being modified, 0 creating
 };

@@ -1,182 +1,116 @@
 #include "school/UnitSection.h"
-#include "app/ALDataModuleU.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
+#include "school/ReferenceLists.h"
 #include "school/SchoolOps.h"
-#include "school/SchoolUi.h"
 #include "school/UniteCLangue.h"
 #include "ui/ComboLoader.h"
-#include "ui/ModalRunner.h"
-#include "ui/Prompts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
-using namespace schoolui;
+using namespace screenui;
 
-TFormSection::TFormSection(QWidget *parent) : QDialog(parent)
+TFormSection::TFormSection(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TFormSection"))
 {
-    setObjectName(QStringLiteral("TFormSection"));
     setWindowTitle(applicationTitle() + QStringLiteral(" - Gestion des Sections"));
-    DBGridSection = makeGrid(this, QStringLiteral("DBGridSection"),
-                             {QStringLiteral("Id"), QStringLiteral("Code"), QStringLiteral("Libellé"),
-                              QStringLiteral("Id langue"), QStringLiteral("Langue")});
-    DBGridSection->setColumnHidden(0, true);
-    DBGridSection->setColumnHidden(3, true);
-    BitBtnNouveau = makeButton(this, QStringLiteral("Nouveau"), QStringLiteral("BitBtnNouveau"));
-    BitBtnModifier = makeButton(this, QStringLiteral("Modifier"), QStringLiteral("BitBtnModifier"));
-    BitBtnSupprimer = makeButton(this, QStringLiteral("Supprimer"), QStringLiteral("BitBtnSupprimer"));
-    BitBtnFermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
-    auto *buttons = new QHBoxLayout;
-    for (auto *b : {BitBtnNouveau, BitBtnModifier, BitBtnSupprimer})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(BitBtnFermer);
-    auto *lay = new QVBoxLayout(this);
-    lay->addWidget(DBGridSection);
-    lay->addLayout(buttons);
-    connect(BitBtnNouveau, &QPushButton::clicked, this, &TFormSection::BitBtnNouveauClick);
-    connect(BitBtnModifier, &QPushButton::clicked, this, &TFormSection::BitBtnModifierClick);
-    connect(BitBtnSupprimer, &QPushButton::clicked, this, &TFormSection::BitBtnSupprimerClick);
-    connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
+    setupGrid(QStringLiteral("DBGridSection"),
+              {QStringLiteral("Id"), QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("Id langue"),
+               QStringLiteral("Langue")},
+              {0, 3});
+    setupButtons({QStringLiteral("BitBtnNouveau"), QStringLiteral("Nouveau")},
+                 {QStringLiteral("BitBtnModifier"), QStringLiteral("Modifier")},
+                 {QStringLiteral("BitBtnSupprimer"), QStringLiteral("Supprimer")},
+                 {QStringLiteral("BitBtnFermer"), QStringLiteral("Fermer")});
+    setQuerySource([] { return schoollists::Sections(); });
     resize(600, 400);
-    Rafraichir();
+    refresh();
 }
 
-void TFormSection::applySessionPresets()
-{
-    const bool on = session().AnneeActive;
-    BitBtnNouveau->setEnabled(on);
-    BitBtnModifier->setEnabled(on);
-    BitBtnSupprimer->setEnabled(on);
-}
+bool TFormSection::writeAllowed() const { return session().AnneeActive; }
 
-void TFormSection::open(QWidget *parent)
-{
-    auto *f = new TFormSection(parent);
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->applySessionPresets();
-    modal::run(f);
-}
-
-void TFormSection::Rafraichir()
-{
-    attempt([&] {
-        QSqlQuery q = dataModule().execYear(
-            QStringLiteral("SELECT S.id, S.code, S.libelle, S.id_langue, L.libelle AS libelle_langue "
-                           "FROM section S INNER JOIN langue L on L.id = S.id_langue "
-                           "ORDER BY S.code ASC, S.libelle ASC, L.libelle ASC"));
-        fillGrid(DBGridSection, q);
-    });
-}
-
-void TFormSection::BitBtnNouveauClick()
+void TFormSection::newEntry()
 {
     auto *d = new TFrmDlgSection(false, this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
     d->setWindowTitle(applicationTitle() + QStringLiteral(" - Nouvelle Section"));
-    attempt([&] { TCLangue::LoadComboboxLangue(d->ComboBoxLangue, session().Annee); });
-    connect(d, &TFrmDlgSection::saved, this, &TFormSection::Rafraichir);
-    modal::run(d);
+    d->chargerLangues();
+    openEditor(d, RefreshAfterSave);
 }
 
-void TFormSection::BitBtnModifierClick()
+void TFormSection::modifyEntry()
 {
-    const int row = selectedRow(DBGridSection);
-    if (row < 0) {
-        prompts().warning(QStringLiteral("Aucune ligne sélectionnée."));
+    const int row = requireSelection();
+    if (row < 0)
         return;
-    }
     auto *d = new TFrmDlgSection(true, this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
     d->setWindowTitle(applicationTitle() + QStringLiteral(" - Gestion des sections - Modification"));
-    d->EditCode->setText(cell(DBGridSection, row, 1).toString());
-    d->EditCode->setEnabled(false);
-    d->EditLibelle->setText(cell(DBGridSection, row, 2).toString());
-    attempt([&] {
-        TCLangue::LoadComboboxLangue(d->ComboBoxLangue, session().Annee);
-        const int idLangue = cell(DBGridSection, row, 3).toInt();
-        for (int i = 0; i < d->ComboBoxLangue->count(); ++i)
-            if (auto *l = combo::objectAt<TCLangue>(d->ComboBoxLangue, i); l && l->GetId() == idLangue)
-                d->ComboBoxLangue->setCurrentIndex(i);
-    });
-    connect(d, &TFrmDlgSection::saved, this, &TFormSection::Rafraichir);
-    modal::run(d);
+    d->afficher(cell(row, 1).toString(), cell(row, 2).toString());
+    d->chargerLangues(cell(row, 3).toInt());
+    openEditor(d, RefreshAfterSave);
 }
 
-void TFormSection::BitBtnSupprimerClick()
+void TFormSection::deleteEntry()
 {
-    const int row = selectedRow(DBGridSection);
-    if (row < 0) {
-        prompts().warning(QStringLiteral("Vous devez sélectionner une section."));
-        return;
-    }
-    const QString libelle = cell(DBGridSection, row, 2).toString();
-    if (!prompts().question(QStringLiteral("Êtes-vous sûr de vouloir supprimer la section \"") + libelle +
-                            QStringLiteral("\" ?")))
-        return;
-    if (attempt([&] { sectionops::Supprimer(cell(DBGridSection, row, 0).toInt()); }))
-        playSuccessSound();
-    Rafraichir();
+    TDeletion d;
+    d.noSelection = QStringLiteral("Vous devez sélectionner une section.");
+    d.confirmation = [this](int row) {
+        return QStringLiteral("Êtes-vous sûr de vouloir supprimer la section \"") + cell(row, 2).toString() +
+               QStringLiteral("\" ?");
+    };
+    d.operation = [this](int row) { sectionops::Supprimer(cell(row, 0).toInt()); };
+    deleteSelected(d);
 }
 
-TFrmDlgSection::TFrmDlgSection(bool edit, QWidget *parent) : QDialog(parent), m_edit(edit)
+TFrmDlgSection::TFrmDlgSection(bool edit, QWidget *parent)
+    : TEditDialogBase(edit ? Mode::Edit : Mode::New, parent, QStringLiteral("TFrmDlgSection"))
 {
-    setObjectName(QStringLiteral("TFrmDlgSection"));
     EditCode = makeEdit(this, QStringLiteral("EditCode"), 10, true);
     EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 100);
     ComboBoxLangue = new QComboBox(this);
     ComboBoxLangue->setObjectName(QStringLiteral("ComboBoxLangue"));
-    BitBtnEnregistrer = makeButton(this, QStringLiteral("&Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
-    BitBtnAnnuler = makeButton(this, QStringLiteral("&Annuler"), QStringLiteral("BitBtnAnnuler"));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Code :"), EditCode);
-    form->addRow(QStringLiteral("Libellé :"), EditLibelle);
-    form->addRow(QStringLiteral("Langue :"), ComboBoxLangue);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtnEnregistrer);
-    buttons->addWidget(BitBtnAnnuler);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addLayout(buttons);
-    connect(BitBtnEnregistrer, &QPushButton::clicked, this, &TFrmDlgSection::BitBtnEnregistrerClick);
-    connect(BitBtnAnnuler, &QPushButton::clicked, this, &QDialog::close);
+    form()->addRow(QStringLiteral("Code :"), EditCode);
+    form()->addRow(QStringLiteral("Libellé :"), EditLibelle);
+    form()->addRow(QStringLiteral("Langue :"), ComboBoxLangue);
+    setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("&Enregistrer")},
+                 {QStringLiteral("BitBtnAnnuler"), QStringLiteral("&Annuler")});
+    setFailurePrefix(edit ? QStringLiteral("Une erreur est survenue lors de la modification d'une section.\r\n")
+                          : QStringLiteral("Une erreur est survenue lors de l'enregistrement d'une section.\r\n"));
+    // A failed change closes the dialog; a failed creation keeps the input.
+    options().closeEditOnFailure = true;
 }
 
 TFrmDlgSection::~TFrmDlgSection() { TCLangue::FreeComboboxLangue(ComboBoxLangue); }
 
-void TFrmDlgSection::BitBtnEnregistrerClick()
+void TFrmDlgSection::chargerLangues(int idLangue)
 {
-    const QString prefix = m_edit ? QStringLiteral("Une erreur est survenue lors de la modification d'une section.\r\n")
-                                  : QStringLiteral("Une erreur est survenue lors de l'enregistrement d'une section.\r\n");
+    attempt([&] {
+        TCLangue::LoadComboboxLangue(ComboBoxLangue, session().Annee);
+        if (idLangue <= 0)
+            return;
+        for (int i = 0; i < ComboBoxLangue->count(); ++i)
+            if (auto *l = combo::objectAt<TCLangue>(ComboBoxLangue, i); l && l->GetId() == idLangue)
+                ComboBoxLangue->setCurrentIndex(i);
+    });
+}
+
+void TFrmDlgSection::afficher(const QString &code, const QString &libelle)
+{
+    EditCode->setText(code);
+    EditCode->setEnabled(false);
+    EditLibelle->setText(libelle);
+}
+
+void TFrmDlgSection::writeEntry()
+{
     const TCLangue *langue = combo::current<TCLangue>(ComboBoxLangue);
-    bool ok = false;
-    try {
-        sectionops::Enregistrer(m_edit, EditCode->text(), EditLibelle->text(), langue ? langue->GetId() : 0);
-        ok = true;
-    } catch (const TRefusal &r) {
-        showRefusal(r);
-        return;
-    } catch (const TAppException &e) {
-        showFailure(e, prefix);
-    }
-    if (ok) {
-        playSuccessSound();
-        emit saved();
-    }
-    if (m_edit) {
-        close();
-    } else if (ok) {
-        EditCode->clear();
-        EditLibelle->clear();
-        ComboBoxLangue->setCurrentIndex(-1);
-        EditCode->setFocus();
-    }
+    sectionops::Enregistrer(!isNew(), EditCode->text(), EditLibelle->text(), langue ? langue->GetId() : 0);
+}
+
+void TFrmDlgSection::clearForm()
+{
+    EditCode->clear();
+    EditLibelle->clear();
+    ComboBoxLangue->setCurrentIndex(-1);
+    EditCode->setFocus();
 }

@@ -1,49 +1,42 @@
 #pragma once
-#include <QDialog>
+#include "ui/EditDialogBase.h"
+#include "ui/ListScreenBase.h"
 
-class QTableWidget;
-class QPushButton;
 class QLineEdit;
 class QComboBox;
 
 // List of sections.
-class TFormSection : public QDialog {
+class TFormSection : public TListScreenBase {
     Q_OBJECT
 public:
     explicit TFormSection(QWidget *parent = nullptr);
-    static void open(QWidget *parent);
-    void applySessionPresets();
+    // Edit buttons only in the active year; freed when closed.
+    static void open(QWidget *parent) { openScreen<TFormSection>(parent); }
 
-    void Rafraichir();
-    void BitBtnNouveauClick();
-    void BitBtnModifierClick();
-    void BitBtnSupprimerClick();
-
-    QTableWidget *DBGridSection = nullptr;
-    QPushButton *BitBtnNouveau = nullptr;
-    QPushButton *BitBtnModifier = nullptr;
-    QPushButton *BitBtnSupprimer = nullptr;
-    QPushButton *BitBtnFermer = nullptr;
+protected:
+    bool writeAllowed() const override;
+    void newEntry() override;
+    void modifyEntry() override;
+    void deleteEntry() override;
 };
 
 // Creation or change of one section.
-class TFrmDlgSection : public QDialog {
+class TFrmDlgSection : public TEditDialogBase {
     Q_OBJECT
 public:
     explicit TFrmDlgSection(bool edit, QWidget *parent = nullptr);
     ~TFrmDlgSection() override;
-    bool Edit() const { return m_edit; }
-    void BitBtnEnregistrerClick();
+    // Loads the languages; with idLangue > 0 that language is chosen.
+    void chargerLangues(int idLangue = 0);
+    // Fills the form from a listed section (its code cannot change).
+    void afficher(const QString &code, const QString &libelle);
 
+protected:
+    void writeEntry() override;
+    void clearForm() override;
+
+private:
     QLineEdit *EditCode = nullptr;
     QLineEdit *EditLibelle = nullptr;
     QComboBox *ComboBoxLangue = nullptr;
-    QPushButton *BitBtnEnregistrer = nullptr;
-    QPushButton *BitBtnAnnuler = nullptr;
-
-signals:
-    void saved();
-
-private:
-    bool m_edit;
 };

@@ -1,47 +1,44 @@
 #pragma once
-#include <QDialog>
+#include "ui/EditDialogBase.h"
+#include "ui/ListScreenBase.h"
+
+#include <QListWidget>
 #include <QPointer>
 
-class QTableWidget;
-class QPushButton;
 class QLineEdit;
-class QListWidget;
 
 // Exam series list; in picking mode a double click adds the series to an
 // exam's series list and closes the screen.
-class TFormSerie : public QDialog {
+class TFormSerie : public TListScreenBase {
     Q_OBJECT
 public:
     explicit TFormSerie(QWidget *parent = nullptr);
-    // Edit buttons only with write permission.
-    static void open(QWidget *parent);
-    void applySessionPresets();
+    // Edit buttons only with write permission; freed when closed.
+    static void open(QWidget *parent) { openScreen<TFormSerie>(parent); }
     // Picking mode: series go into this list (no duplicates).
     void setListeCible(QListWidget *liste) { ListeCible = liste; }
-
-    void Rafraichir();
-    void BitBtnCreerClick();
-    void BitBtnModifierClick();
-    void BitBtnSupprimerClick();
     void DBGridSerieDblClick(int row);
 
-    QTableWidget *DBGridSerie = nullptr;
-    QPushButton *BitBtnCreer = nullptr;
-    QPushButton *BitBtnModifier = nullptr;
-    QPushButton *BitBtnSupprimer = nullptr;
-    QPushButton *BitBtnFermer = nullptr;
+protected:
+    void newEntry() override;
+    void modifyEntry() override;
+    void deleteEntry() override;
+
+private:
     QPointer<QListWidget> ListeCible;
 };
 
 // Creation (Num 0) or renaming of a series.
-class TEditSerieEditSerie : public QDialog {
+class TEditSerieEditSerie : public TEditDialogBase {
     Q_OBJECT
 public:
-    explicit TEditSerieEditSerie(int num, QWidget *parent = nullptr);
-    void BitBtnEnregistrerClick();
+    explicit TEditSerieEditSerie(int num, const QString &nom = {}, QWidget *parent = nullptr);
 
+protected:
+    void writeEntry() override;
+    void clearForm() override;
+
+private:
     int Num = 0;
     QLineEdit *EditNom = nullptr;
-    QPushButton *BitBtnEnregistrer = nullptr;
-    QPushButton *BitBtnFermer = nullptr;
 };

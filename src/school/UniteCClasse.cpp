@@ -1,10 +1,10 @@
 #include "school/UniteCClasse.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
 #include "ui/ComboLoader.h"
-#include "ui/ReferenceRules.h"
+#include "ui/ReferenceLoad.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

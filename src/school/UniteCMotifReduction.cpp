@@ -1,9 +1,9 @@
 #include "school/UniteCMotifReduction.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
 #include "ui/ComboLoader.h"
-#include "ui/ReferenceRules.h"
+#include "ui/ReferenceLoad.h"
 
 #include <QSqlQuery>
 

@@ -1,8 +1,8 @@
 #include "school/UniteCPersonnel.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
 #include "ui/ComboLoader.h"
-#include "ui/ReferenceRules.h"
+#include "ui/ReferenceLoad.h"
 
 #include <QSqlQuery>
 

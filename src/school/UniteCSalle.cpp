@@ -1,7 +1,7 @@
 #include "school/UniteCSalle.h"
-#include "app/ALDataModuleU.h"
+#include "core/ALDataModuleU.h"
 #include "ui/ComboLoader.h"
-#include "ui/ReferenceRules.h"
+#include "ui/ReferenceLoad.h"
 
 #include <QSqlQuery>
 

@@ -1,5 +1,5 @@
 #include "security/ActiveUsers.h"
-#include "app/Session.h"
+#include "core/Session.h"
 #include "security/UnitUtilisateur.h"
 #include "ui/ComboLoader.h"
 

@@ -1,8 +1,9 @@
 #include "security/AttributionDroitsU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "ui/FonctionsUi.h"
+#include "core/Session.h"
+#include "ui/Sounds.h"
 #include "security/ActiveUsers.h"
 #include "security/UnitUtilisateur.h"
 #include "ui/ComboLoader.h"
@@ -106,13 +107,10 @@ TAttributionDroitsForm::TAttributionDroitsForm(QWidget *parent) : QDialog(parent
 
     m_saveButtons = {save1, save2};
     // Granting rights needs write permission and the privilege right.
-    const bool canEdit = canModifyPrivileges();
-    for (QPushButton *b : m_saveButtons) {
-        b->setEnabled(canEdit);
+    m_canEdit = canModifyPrivileges();
+    for (QPushButton *b : m_saveButtons)
         connect(b, &QPushButton::clicked, this, &TAttributionDroitsForm::BitBtnEnregistrerClick);
-    }
-    for (int i = 0; i < m_pages->count(); ++i)
-        m_pages->widget(i)->setEnabled(canEdit);
+    enableSaving();
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
@@ -144,15 +142,27 @@ void TAttributionDroitsForm::reloadCurrentUser()
         UpdateRights(u->GetLogin());
 }
 
+void TAttributionDroitsForm::enableSaving()
+{
+    const bool on = m_canEdit && m_loaded;
+    for (QPushButton *b : std::as_const(m_saveButtons))
+        b->setEnabled(on);
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setEnabled(on);
+}
+
 void TAttributionDroitsForm::UpdateRights(const QString &login)
 {
     SwitchInitializedTo(false);
     QStringList codes;
+    m_loaded = false;
     try {
         codes = readUserRights(login);
+        m_loaded = true;
     } catch (const TAppException &e) {
         showOperationError(e.message());
     }
+    enableSaving();
     m_selection.load(codes);
     m_ancienneDroits = m_selection.codesText();
     syncBoxes();
@@ -176,8 +186,11 @@ void TAttributionDroitsForm::boxClicked(const QString &id, bool checked)
     m_selection.setChecked(id, checked);
     SwitchInitializedTo(false);
     syncBoxes();
-    if (QCheckBox *all = m_selectAll.value(m_groupOfBox.value(id)))
-        all->setCheckState(Qt::PartiallyChecked);
+    const QString key = m_groupOfBox.value(id);
+    for (const TDroitGroup &g : TDroitsSelection::groups())
+        if (g.key() == key && g.showsUndetermined)
+            if (QCheckBox *all = m_selectAll.value(key))
+                all->setCheckState(Qt::PartiallyChecked);
     SwitchInitializedTo(true);
 }
 
@@ -208,6 +221,9 @@ void TAttributionDroitsForm::BitBtnEnregistrerClick()
         prompts().error(privilegesRefusedText());
         return;
     }
+    // A selection that does not come from the stored rights is never saved.
+    if (!m_loaded)
+        return;
     const QString login = u->GetLogin();
     const QStringList codes = m_selection.codes();
     if (codes.isEmpty()) {

@@ -28,6 +28,7 @@ public:
     QString ancienneDroits() const { return m_ancienneDroits; }
     static QString boxObjectName(const QString &boxId);
     static QString selectAllObjectName(const QString &groupKey);
+    bool rightsLoaded() const { return m_loaded; }
 
 private slots:
     void BitBtnEnregistrerClick();
@@ -37,6 +38,7 @@ private:
     void selectAllClicked(const QString &groupKey);
     void syncBoxes();
     void reloadCurrentUser();
+    void enableSaving();
 
     QComboBox *m_users;
     QTabWidget *m_pages;
@@ -47,5 +49,9 @@ private:
     TDroitsSelection m_selection;
     QString m_ancienneDroits;
     bool m_initialized = false;
+    // False while the selected user's rights could not be read: such a
+    // selection is never saved over the stored rights.
+    bool m_loaded = false;
+    bool m_canEdit = false;
     int m_userCount = 0;
 };

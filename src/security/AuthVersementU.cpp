@@ -1,10 +1,12 @@
 #include "security/AuthVersementU.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
-#include "journal/UnitJournal.h"
+#include "core/ALDataModuleU.h"
+#include "core/TransactionGuard.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "ui/FonctionsUi.h"
+#include "core/Session.h"
+#include "ui/Sounds.h"
+#include "core/UnitJournal.h"
 #include "security/ActiveUsers.h"
 #include "security/UnitUtilisateur.h"
 #include "security/UnitDroits.h"
@@ -45,8 +47,8 @@ bool saveAuthFrais(const QString &login, const QList<TCFrais> &frais, const QStr
         throw TAppException(QStringLiteral("Vous devez sélectionner un utilisateur."));
     const QString nouveaux = labels(frais);
     TALDataModule &dm = dataModule();
-    dm.StartTransaction();
-    try {
+    TTransactionGuard guard(dm);
+    {
         dm.execYear(QStringLiteral("DELETE FROM auth_frais WHERE login_utilisateur = :login_utilisateur"),
                     {{QStringLiteral("login_utilisateur"), login}});
         for (const TCFrais &f : frais)
@@ -60,12 +62,8 @@ bool saveAuthFrais(const QString &login, const QList<TCFrais> &frais, const QStr
                               + QStringLiteral("\r\n") + QStringLiteral("Anciens Frais : ") + ancienneFrais
                               + QStringLiteral("\r\n") + QStringLiteral("Nouveaux Frais : ") + nouveaux,
                           journal::DomaineAdministration, journal::OperationModification);
-        dm.CommitTransaction();
+        guard.commit();
         return changed;
-    } catch (...) {
-        if (dm.InTransaction())
-            dm.RollbackTransaction();
-        throw;
     }
 }
 

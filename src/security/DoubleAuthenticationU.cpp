@@ -1,9 +1,10 @@
 #include "security/DoubleAuthenticationU.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "settings/UnitParametre.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "ui/FonctionsUi.h"
+#include "core/Session.h"
+#include "core/UnitParametre.h"
 #include "ui/Prompts.h"
 
 #include <QFormLayout>
@@ -15,13 +16,16 @@
 
 namespace {
 
-bool passwordOf(const QString &login, const QString &password)
+// The login of the active account that the password opens, as stored; empty
+// when none. The server compares logins with its collation (case and accents
+// ignored), so only the stored value tells which account was matched.
+QString matchedLogin(const QString &login, const QString &password)
 {
     const QVariant v = dataModule().scalarYear(
         QStringLiteral("SELECT U.login FROM utilisateur U WHERE U.login = :login AND U.pass = sha1(:pass) "
                        "AND U.etat = '1'"),
         {{QStringLiteral("login"), login}, {QStringLiteral("pass"), password}});
-    return v.isValid();
+    return v.isValid() ? v.toString() : QString();
 }
 
 TFormDoubleAuthentication::Runner &runner()
@@ -37,12 +41,13 @@ bool checkDoubleAuthentication(const QString &password1, const QString &password
     const QString annee = session().Annee;
     const QString login1 = TParametre::GetParamValueText(annee, QString::fromLatin1(ParamCancelUser1), {}).trimmed();
     const QString login2 = TParametre::GetParamValueText(annee, QString::fromLatin1(ParamCancelUser2), {}).trimmed();
-    // Two distinct accounts (logins compare without case, as the server does).
-    if (login1.isEmpty() || login2.isEmpty() || login1.compare(login2, Qt::CaseInsensitive) == 0)
+    if (login1.isEmpty() || login2.isEmpty() || password1.isEmpty() || password2.isEmpty())
         return false;
-    if (password1.isEmpty() || password2.isEmpty())
-        return false;
-    return passwordOf(login1, password1) && passwordOf(login2, password2);
+    // Two different accounts must have been opened: designations that the
+    // server takes for one account ("Élise", "elise") never pass.
+    const QString matched1 = matchedLogin(login1, password1);
+    const QString matched2 = matchedLogin(login2, password2);
+    return !matched1.isEmpty() && !matched2.isEmpty() && matched1 != matched2;
 }
 
 TFormDoubleAuthentication::TFormDoubleAuthentication(QWidget *parent) : QDialog(parent)

@@ -1,9 +1,11 @@
 #include "security/ListeUtilisateursU.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
+#include "core/SqlText.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "ui/FonctionsUi.h"
+#include "core/Session.h"
+#include "ui/Sounds.h"
 #include "security/UnitUtilisateur.h"
 #include "security/UserFormsU.h"
 #include "ui/Prompts.h"
@@ -120,8 +122,9 @@ void TListeUtilisateurs::Rafraichir()
             QSqlQuery q = dataModule().execYear(
                 QStringLiteral("SELECT login, nom, IF(etat = '0', 'Non', 'Oui') AS etat, "
                                "IF(is_enseignant = '0', 'Non', 'Oui') AS enseignant FROM utilisateur "
-                               "WHERE login LIKE :login AND IFNULL(nom, '') LIKE :nom AND etat = :etat "
-                               "ORDER BY login ASC, nom ASC, etat ASC"),
+                               "WHERE login LIKE :login") + sqltext::LikeEscape +
+                    QStringLiteral(" AND IFNULL(nom, '') LIKE :nom") + sqltext::LikeEscape +
+                    QStringLiteral(" AND etat = :etat ORDER BY login ASC, nom ASC, etat ASC"),
                 binds);
             while (q.next()) {
                 const int r = m_grid->rowCount();

@@ -1,8 +1,9 @@
 #include "security/PasswordU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "ui/FonctionsUi.h"
+#include "core/Session.h"
+#include "ui/Sounds.h"
 #include "ui/Prompts.h"
 
 #include <QCloseEvent>
@@ -174,9 +175,11 @@ void TPassword::BitBtnValiderClick()
     } catch (const TAppException &e) {
         // The main window still opens; it only lacks the school's name.
         m_identity = TSchoolIdentity{};
-        m_identity.title = applicationTitle();
+        m_identity.title = baseApplicationTitle();
         qWarning("School identity not read: %s", e.what());
     }
+    // Every screen's caption is built from the application title: it now names the school.
+    setTitleSchoolName(m_identity.nomFr);
     playOpeningSound();
     PeutFermer = true;
     hide();
@@ -202,14 +205,17 @@ void TPassword::BitBtnQuitterClick()
 void TPassword::showAfterLogout()
 {
     Deconnexion = true;
+    setTitleSchoolName({});
     m_password->clear();
+    // A new showing after a logout starts a new count; hiding and showing the
+    // dialog otherwise (minimising, restoring) does not.
+    m_attempts.reset();
     show();
     m_password->setFocus();
 }
 
 void TPassword::showEvent(QShowEvent *e)
 {
-    m_attempts.reset();
     PeutFermer = false;
     QDialog::showEvent(e);
 }

@@ -1,9 +1,10 @@
 #include "security/UnitDroits.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Session.h"
-#include "journal/UnitJournal.h"
-#include "settings/UnitParametre.h"
+#include "core/ALDataModuleU.h"
+#include "core/TransactionGuard.h"
+#include "core/AppException.h"
+#include "core/Session.h"
+#include "core/UnitJournal.h"
+#include "core/UnitParametre.h"
 
 TCommandVisibility commandVisibility(const QStringList &droits, bool canEditArchive, bool multipleBank)
 {
@@ -146,8 +147,8 @@ bool saveUserRights(const QString &login, const QStringList &codes, const QStrin
             unique.append(c);
     const QString nouveaux = unique.join(QStringLiteral(", "));
     TALDataModule &dm = dataModule();
-    dm.StartTransaction();
-    try {
+    TTransactionGuard guard(dm);
+    {
         dm.execYear(QStringLiteral("DELETE FROM droits WHERE utilisateur = :login"), {{QStringLiteral("login"), login}});
         for (const QString &code : unique)
             dm.execYear(QStringLiteral("INSERT INTO droits (droit, utilisateur) VALUES (:droit, :login)"),
@@ -159,12 +160,8 @@ bool saveUserRights(const QString &login, const QStringList &codes, const QStrin
                               + QStringLiteral("\r\n") + QStringLiteral(" Anciens Droits : ") + ancienneDroits
                               + QStringLiteral("\r\n") + QStringLiteral("Nouveaux Droits : ") + nouveaux,
                           journal::DomaineAdministration, journal::OperationModification);
-        dm.CommitTransaction();
+        guard.commit();
         return changed;
-    } catch (...) {
-        if (dm.InTransaction())
-            dm.RollbackTransaction();
-        throw;
     }
 }
 
@@ -392,11 +389,19 @@ const QList<TDroitGroup> &TDroitsSelection::groups()
         QList<TDroitGroup> out;
         for (const TDroitBox &b : catalogue()) {
             if (out.isEmpty() || out.last().page != b.page || out.last().subPage != b.subPage) {
+                // Only these pages select all their boxes and show the undetermined state.
+                const bool all = (b.page == PBases || b.page == PEleves)
+                                 || (b.page == PReport
+                                     && (b.subPage == QLatin1String("Notes") || b.subPage == QLatin1String("Discipline")
+                                         || b.subPage == QStringLiteral("Paramètres")
+                                         || b.subPage == QLatin1String("Autres")))
+                                 || (b.page == PTuitionix && b.subPage == QLatin1String("Autres Recettes"));
                 const bool versements = b.page == PTuitionix && b.subPage == QLatin1String("Versements");
                 out.append(TDroitGroup{b.page, b.subPage,
-                                       versements ? TDroitGroup::SelectAll::VersementsOnly
-                                                  : TDroitGroup::SelectAll::AllBoxes,
-                                       {}});
+                                       all          ? TDroitGroup::SelectAll::AllBoxes
+                                       : versements ? TDroitGroup::SelectAll::VersementsOnly
+                                                    : TDroitGroup::SelectAll::Nothing,
+                                       {}, all});
             }
             out.last().boxIds.append(b.id);
         }
@@ -461,6 +466,8 @@ void TDroitsSelection::selectAll(const QString &groupKey, bool checked)
     for (const TDroitGroup &g : groups()) {
         if (g.key() != groupKey)
             continue;
+        if (g.kind == TDroitGroup::SelectAll::Nothing)
+            return;
         if (g.kind == TDroitGroup::SelectAll::VersementsOnly) {
             if (checked) {
                 change(QStringLiteral("CREATION_DES_FRAIS_EXIGIBLES"), true, true);

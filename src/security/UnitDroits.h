@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Commands.h"
+#include "core/CommandCatalogue.h"
 
 #include <QList>
 #include <QSet>
@@ -101,11 +101,16 @@ struct TDroitBox {
 
 // A page (or sub-page) with its "Tout sélectionner" box.
 struct TDroitGroup {
-    enum class SelectAll { AllBoxes, VersementsOnly };
+    // AllBoxes: every box of the page; VersementsOnly: checking sets the two
+    // boxes of fee creation and payment, unchecking does nothing; Nothing: the
+    // box selects nothing.
+    enum class SelectAll { AllBoxes, VersementsOnly, Nothing };
     QString page;
     QString subPage;
     SelectAll kind;
     QStringList boxIds;
+    // A click on one of its boxes shows "Tout sélectionner" undetermined.
+    bool showsUndetermined = false;
     QString key() const { return subPage.isEmpty() ? page : page + QLatin1Char('/') + subPage; }
 };
 

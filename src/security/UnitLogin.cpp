@@ -1,12 +1,12 @@
 #include "security/UnitLogin.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Formats.h"
-#include "app/Session.h"
-#include "journal/UnitJournal.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "core/Formats.h"
+#include "core/Session.h"
+#include "core/UnitJournal.h"
 #include "security/UnitUtilisateur.h"
-#include "settings/UnitParametre.h"
+#include "core/UnitParametre.h"
 
 #include <QSqlQuery>
 
@@ -106,7 +106,7 @@ TSchoolIdentity readSchoolIdentity(const QString &annee)
     if (q.next())
         id.nomFr = q.value(0).toString();
     id.logo = TParametre::GetParamValueBlob(annee, QStringLiteral("VELTOR_LOGO_ETABLISSEMENT"));
-    id.title = applicationTitle() + QStringLiteral(" - ") + id.nomFr;
+    id.title = baseApplicationTitle() + QStringLiteral(" - ") + id.nomFr;
     id.banner1 = id.nomFr + QStringLiteral(" -- ")
                  + TParametre::GetParamValueText(annee, QStringLiteral("VELTOR_SCHOOL_NAME_EN"), QString());
     id.banner2 = TParametre::GetParamValueText(annee, QStringLiteral("VELTOR_SCHOOL_DEVISE_FR"), QString())
@@ -138,7 +138,7 @@ TLoginOutcome TLoginAttempts::attempt(const QString &login, const QString &passw
             UpdateJournal(login, tag + essai + QStringLiteral(". Login ou mot de passe incorrect."), QStringLiteral("8"),
                           QStringLiteral("5"));
         out.failureSound = true;
-        if (m_counter == 5) {
+        if (limitReached()) {
             out.terminate = true;
             return out;
         }
@@ -159,7 +159,7 @@ TLoginOutcome TLoginAttempts::attempt(const QString &login, const QString &passw
         UpdateJournal(login, tag + essai + QStringLiteral(". Compte suspendu."), journal::DomaineAdministration,
                       journal::OperationConnexion);
         out.failureSound = true;
-        if (m_counter == 5) {
+        if (limitReached()) {
             out.terminate = true;
             return out;
         }
@@ -191,6 +191,12 @@ TLoginOutcome TLoginAttempts::attempt(const QString &login, const QString &passw
                       tag + QStringLiteral("Nombre d'essais: ") + QString::number(m_counter)
                           + QStringLiteral(". Accès refusé à l'année scolaire archivée ") + s.Annee + QLatin1Char('.'),
                       journal::DomaineAdministration, journal::OperationConnexion);
+        // A refused year is a failed attempt like the others.
+        if (limitReached()) {
+            out.failureSound = true;
+            out.terminate = true;
+            return out;
+        }
         out.message = archiveRefusedText(s.Annee);
         return out;
     }

@@ -59,6 +59,10 @@ public:
     TLoginOutcome attempt(const QString &login, const QString &password, TSession &s);
 
     static QString archiveRefusedText(const QString &annee);
+    // Five attempts of one showing at most; every failing branch ends the
+    // application once it is reached.
+    static constexpr int MaxAttempts = 5;
+    bool limitReached() const { return m_counter >= MaxAttempts; }
 
 private:
     int m_counter = 0;

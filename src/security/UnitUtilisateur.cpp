@@ -1,9 +1,11 @@
 #include "security/UnitUtilisateur.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "journal/UnitJournal.h"
+#include "core/ALDataModuleU.h"
+#include "core/TransactionGuard.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
+#include "core/SqlText.h"
+#include "core/UnitJournal.h"
 #include "ui/ComboLoader.h"
 
 #include <QComboBox>
@@ -92,7 +94,16 @@ QString TCUtilisateur::getUserName(const QString &login)
 namespace users {
 
 namespace {
-const QString PasswordTooShort = QStringLiteral("Le mot de passe doit contenir au moin six (06) caractères.");
+const QString PasswordTooShort = passwordTooShortText();
+
+bool tooShort(const QString &password) { return password.size() < MinPasswordLength; }
+
+// The account commands are reached through Utilisateur > "Consulter".
+void requireAccountRight()
+{
+    if (!session().hasRight(QStringLiteral("USR_CREATION")))
+        throw TAppException(missingRightText());
+}
 const QString ConfirmationWrong = QStringLiteral("La confirmation du mot de passe est incorrecte.");
 
 void requireWritable()
@@ -103,18 +114,13 @@ void requireWritable()
 
 // Runs the change and its journal entry in one transaction.
 template <class F>
-void inTransaction(F &&change)
+void writeInTransaction(F &&change)
 {
     requireWritable();
     TALDataModule &dm = dataModule();
-    dm.StartTransaction();
-    try {
-        change(dm);
-        dm.CommitTransaction();
-    } catch (...) {
-        dm.RollbackTransaction();
-        throw;
-    }
+    TTransactionGuard guard(dm);
+    change(dm);
+    guard.commit();
 }
 } // namespace
 
@@ -129,14 +135,7 @@ TRowRules rowRules(const QString &rowLogin, bool rowActive, const QString &sessi
     return r;
 }
 
-QString likePrefix(const QString &typed)
-{
-    QString t = typed;
-    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return t + QLatin1Char('%');
-}
+QString likePrefix(const QString &typed) { return sqltext::likePrefix(typed); }
 
 QString validateUser(bool creation, const QString &login, const QString &password, const QString &confirmation)
 {
@@ -145,6 +144,8 @@ QString validateUser(bool creation, const QString &login, const QString &passwor
         return QStringLiteral("Veuillez entrer un login d'au moins quatre caractères.");
     if (!creation)
         return {};
+    if (tooShort(password))
+        return PasswordTooShort;
     if (password != confirmation)
         return ConfirmationWrong;
     QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT login FROM utilisateur WHERE login = :login"),
@@ -156,8 +157,12 @@ QString validateUser(bool creation, const QString &login, const QString &passwor
 
 void createUser(const QString &login, const QString &password, const QString &nom)
 {
+    requireWritable();
+    requireAccountRight();
+    if (tooShort(password))
+        throw TAppException(PasswordTooShort);
     const QString l = login.trimmed();
-    inTransaction([&](TALDataModule &dm) {
+    writeInTransaction([&](TALDataModule &dm) {
         dm.execYear(QStringLiteral("INSERT INTO utilisateur(login, pass, etat, nom) "
                                    "VALUES(:login, sha1(:pass), :etat, :nom)"),
                     {{QStringLiteral("login"), l},
@@ -171,8 +176,10 @@ void createUser(const QString &login, const QString &password, const QString &no
 
 void renameUser(const QString &login, const QString &nom)
 {
+    requireWritable();
+    requireAccountRight();
     const QString l = login.trimmed();
-    inTransaction([&](TALDataModule &dm) {
+    writeInTransaction([&](TALDataModule &dm) {
         dm.execYear(QStringLiteral("UPDATE utilisateur SET nom = :nom WHERE login = :login"),
                     {{QStringLiteral("nom"), nom.trimmed()}, {QStringLiteral("login"), l}});
         UpdateJournal(session().Login, QStringLiteral("Modification de l'utilisateur: ") + l, QStringLiteral("0"),
@@ -182,7 +189,9 @@ void renameUser(const QString &login, const QString &nom)
 
 void setUserActive(const QString &login, bool active)
 {
-    inTransaction([&](TALDataModule &dm) {
+    requireWritable();
+    requireAccountRight();
+    writeInTransaction([&](TALDataModule &dm) {
         dm.execYear(QStringLiteral("UPDATE utilisateur SET etat = :etat WHERE login = :login"),
                     {{QStringLiteral("etat"), active ? QStringLiteral("1") : QStringLiteral("0")},
                      {QStringLiteral("login"), login}});
@@ -196,7 +205,7 @@ void setUserActive(const QString &login, bool active)
 
 QString validateReset(const QString &password, const QString &confirmation)
 {
-    if (password.size() < 6)
+    if (tooShort(password))
         return PasswordTooShort;
     if (password != confirmation)
         return ConfirmationWrong;
@@ -205,7 +214,11 @@ QString validateReset(const QString &password, const QString &confirmation)
 
 void resetPassword(const QString &targetLogin, const QString &password)
 {
-    inTransaction([&](TALDataModule &dm) {
+    requireWritable();
+    requireAccountRight();
+    if (tooShort(password))
+        throw TAppException(PasswordTooShort);
+    writeInTransaction([&](TALDataModule &dm) {
         dm.execYear(QStringLiteral("UPDATE utilisateur SET pass = SHA1(:pas) WHERE login = :login"),
                     {{QStringLiteral("pas"), password}, {QStringLiteral("login"), targetLogin}});
         // Written under the administrator who did it, naming the target.
@@ -217,7 +230,7 @@ void resetPassword(const QString &targetLogin, const QString &password)
 QString validateOwnPasswordChange(const QString &login, const QString &ancien, const QString &nouveau,
                                   const QString &confirmation)
 {
-    if (nouveau.size() <= 5)
+    if (tooShort(nouveau))
         return PasswordTooShort;
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT pass, sha1(:ancien) AS apass FROM utilisateur WHERE login = :login"),
@@ -231,7 +244,9 @@ QString validateOwnPasswordChange(const QString &login, const QString &ancien, c
 
 void changeOwnPassword(const QString &login, const QString &nouveau)
 {
-    inTransaction([&](TALDataModule &dm) {
+    if (tooShort(nouveau))
+        throw TAppException(PasswordTooShort);
+    writeInTransaction([&](TALDataModule &dm) {
         dm.execYear(QStringLiteral("UPDATE utilisateur SET pass = SHA1(:pas) WHERE login = :login"),
                     {{QStringLiteral("pas"), nouveau}, {QStringLiteral("login"), login}});
         UpdateJournal(login, QStringLiteral("Modification du mot de passe de l'utilisateur: ") + login,

@@ -59,7 +59,8 @@ struct TRowRules {
 };
 TRowRules rowRules(const QString &rowLogin, bool rowActive, const QString &sessionLogin, bool canEdit);
 
-// LIKE pattern of a typed prefix: % _ and \ are escaped, "%" appended.
+// LIKE pattern of a typed prefix (sqltext::likePrefix): the statement adds
+// sqltext::LikeEscape after the placeholder.
 QString likePrefix(const QString &typed);
 
 // Validation of the new-user / rename screen; empty text when acceptable.

@@ -1,8 +1,9 @@
 #include "security/UserFormsU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "ui/FonctionsUi.h"
+#include "core/Session.h"
+#include "ui/Sounds.h"
 #include "security/UnitUtilisateur.h"
 #include "ui/Prompts.h"
 

@@ -1,9 +1,10 @@
 #include "settings/AssistantConfigU.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Formats.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/TransactionGuard.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "core/Formats.h"
+#include "core/Session.h"
 #include "ui/Prompts.h"
 
 #include <QFormLayout>
@@ -69,6 +70,8 @@ QString TConfigWizard::checkAdministrator(const TConfigWizardData &d) const
         return QStringLiteral("Veuillez entrer un login d'au moins quatre caractères.");
     if (d.motDePasse != d.confirmation)
         return QStringLiteral("La confirmation du mot de passe est incorrecte.");
+    if (CreerAdministrateur && d.motDePasse.size() < MinPasswordLength)
+        return passwordTooShortText();
     if (CreerAdministrateur) {
         try {
             if (dataModule().execYear(QStringLiteral("SELECT login FROM utilisateur WHERE login = :login"),
@@ -91,8 +94,8 @@ void TConfigWizard::finish(const TConfigWizardData &d)
 
     // The year database first, all or nothing.
     if (CreerEtablissement || CreerAdministrateur) {
-        dm.StartTransaction();
-        try {
+        TTransactionGuard guard(dm);
+        {
             if (CreerEtablissement)
                 dm.execYear(QStringLiteral("INSERT INTO configuration(nom_fr, devise_fr, localisation, telephone, fax, "
                                            "adresse) VALUES(:nom, :devise, :localisation, :telephone, :fax, :adresse)"),
@@ -103,6 +106,8 @@ void TConfigWizard::finish(const TConfigWizardData &d)
                              {QStringLiteral("fax"), d.fax},
                              {QStringLiteral("adresse"), d.adresse}});
             if (CreerAdministrateur) {
+                if (d.motDePasse.size() < MinPasswordLength)
+                    throw TAppException(passwordTooShortText());
                 dm.execYear(QStringLiteral("INSERT INTO utilisateur(login, pass, etat, nom) "
                                            "VALUES(:login, sha1(:pass), :etat, :nom)"),
                             {{QStringLiteral("login"), login},
@@ -113,11 +118,8 @@ void TConfigWizard::finish(const TConfigWizardData &d)
                     dm.execYear(QStringLiteral("INSERT INTO droits(utilisateur, droit) VALUES (:utilisateur, :droit)"),
                                 {{QStringLiteral("utilisateur"), login}, {QStringLiteral("droit"), right}});
             }
-            dm.CommitTransaction();
-        } catch (...) {
-            dm.RollbackTransaction();
-            throw;
         }
+        guard.commit();
     }
 
     // The global year row last: while it is missing, the wizard runs again.

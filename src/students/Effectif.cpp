@@ -1,6 +1,6 @@
 #include "students/Effectif.h"
 
-#include "app/ALDataModuleU.h"
+#include "core/ALDataModuleU.h"
 
 #include <QSet>
 

@@ -1,8 +1,10 @@
 #include "students/EleveCascade.h"
 
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "journal/UnitJournal.h"
+#include "core/ALDataModuleU.h"
+#include "core/TransactionGuard.h"
+#include "core/AppException.h"
+#include "core/Session.h"
+#include "core/UnitJournal.h"
 #include "students/Effectif.h"
 
 #include <QSqlQuery>
@@ -15,13 +17,17 @@ QString TDeleteElevesResult::refusText() const
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString eleveDeletionRefusal(const QString &matricule)
+QString eleveDeletionRefusal(const QString &matricule, bool verrou)
 {
     TALDataModule &dm = dataModule();
     const QVariantMap mat{{QStringLiteral("mat"), matricule}};
-    if (!dm.execYear(QStringLiteral("SELECT mat FROM eleve WHERE mat = :mat"), mat).next())
+    // Under lock, the student's row and his receipts' index range stay as read
+    // until the deleting transaction ends: no desk can add a receipt meanwhile.
+    const QString lock = verrou ? QStringLiteral(" FOR UPDATE") : QString();
+    if (!dm.execYear(QStringLiteral("SELECT mat FROM eleve WHERE mat = :mat") + lock, mat).next())
         return QStringLiteral("Aucun élève ne porte le matricule ") + matricule + QLatin1Char('.');
-    if (dm.execYear(QStringLiteral("SELECT numero FROM recu WHERE mat_eleve = :mat AND etat = 'V' LIMIT 1"), mat).next())
+    if (dm.execYear(QStringLiteral("SELECT numero FROM recu WHERE mat_eleve = :mat AND etat = 'V' LIMIT 1") + lock, mat)
+            .next())
         return QStringLiteral("L'élève ") + matricule +
                QStringLiteral(" ne peut pas être supprimé : il a des reçus de versement valides. "
                               "Annulez d'abord ses versements.");
@@ -30,7 +36,9 @@ QString eleveDeletionRefusal(const QString &matricule)
 
 void deleteEleveCascade(const QString &matricule)
 {
-    const QString refusal = eleveDeletionRefusal(matricule);
+    // The check and the deletion belong to one transaction (the caller's when open).
+    TTransactionGuard guard;
+    const QString refusal = eleveDeletionRefusal(matricule, true);
     if (!refusal.isEmpty())
         throw TAppException(refusal);
     TALDataModule &dm = dataModule();
@@ -65,18 +73,20 @@ void deleteEleveCascade(const QString &matricule)
     for (const char *sql : statements)
         dm.execYear(QString::fromLatin1(sql), mat);
     effectif::recount(classe);
+    guard.commit();
 }
 
 TDeleteElevesResult deleteListEleves(const QString &login, const QStringList &matricules)
 {
+    requireWriteRight(QStringLiteral("ELEVE_SUPPRESSION"));
     TDeleteElevesResult result;
     TALDataModule &dm = dataModule();
     try {
-        dm.StartTransaction();
+        TTransactionGuard guard(dm);
         for (const QString &matricule : matricules) {
             if (result.supprimes.contains(matricule))
                 continue;
-            const QString refusal = eleveDeletionRefusal(matricule);
+            const QString refusal = eleveDeletionRefusal(matricule, true);
             if (!refusal.isEmpty()) {
                 result.refus.append({matricule, refusal});
                 continue;
@@ -89,9 +99,8 @@ TDeleteElevesResult deleteListEleves(const QString &login, const QStringList &ma
                           QStringLiteral("Suppression des élèves : [") + result.supprimes.join(QStringLiteral(", ")) +
                               QLatin1Char(']'),
                           journal::DomaineEleves, journal::OperationSuppression);
-        dm.CommitTransaction();
+        guard.commit();
     } catch (const TAppException &e) {
-        dm.RollbackTransaction();
         dm.CloseAllDataSet();
         throw TAppException(QStringLiteral("Une erreur est survenue. Opération annulée.") + e.message());
     }

@@ -16,8 +16,9 @@ struct TDeleteElevesResult {
 };
 
 // Why that student cannot be deleted, empty when he can: unknown matricule,
-// or a valid receipt (collected money must stay in the journals).
-QString eleveDeletionRefusal(const QString &matricule);
+// or a valid receipt (collected money must stay in the journals). With verrou,
+// locking reads for use inside the deleting transaction.
+QString eleveDeletionRefusal(const QString &matricule, bool verrou = false);
 
 // Deletes one student inside the caller's transaction: grades, averages,
 // discipline, decisions, candidacy, text messages, photo, cancelled receipts
@@ -27,7 +28,7 @@ QString eleveDeletionRefusal(const QString &matricule);
 void deleteEleveCascade(const QString &matricule);
 
 // Deletes a list of students in one transaction with one journal entry under
-// `login`. Refused students are kept and reported; the others are deleted.
+// `login`; needs "ELEVE_SUPPRESSION" and write permission (TRefusal otherwise). Refused students are kept and reported; the others are deleted.
 // On a failed statement nothing is deleted and TAppException
 // "Une erreur est survenue. Opération annulée." + the error's text is thrown.
 TDeleteElevesResult deleteListEleves(const QString &login, const QStringList &matricules);

@@ -1,9 +1,9 @@
 #include "students/EleveRules.h"
 
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "settings/UnitParametre.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "core/UnitParametre.h"
 #include "ui/Prompts.h"
 
 #include <QSqlQuery>

@@ -1,11 +1,12 @@
 #include "students/UnitGenerationMatricule.h"
 
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "app/Sounds.h"
-#include "journal/UnitJournal.h"
+#include "core/ALDataModuleU.h"
+#include "core/TransactionGuard.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
+#include "ui/Sounds.h"
+#include "core/UnitJournal.h"
 #include "ui/ModalRunner.h"
 #include "ui/Prompts.h"
 
@@ -130,6 +131,7 @@ TSegmentSaisie segmentSaisieOf(const QString &value, int min, int max, const QSt
 
 void saveParamMatricule(const TCParamMatricule &rule, const QString &login)
 {
+    requireWriteRight(QStringLiteral("PARAMETRES_FORMAT_MATRICULE"));
     TALDataModule &dm = dataModule();
     QVariantMap binds{{QStringLiteral("prefixe"), rule.GetPrefixe()},
                       {QStringLiteral("prefixe_min"), rule.GetPrefixeMin()},
@@ -146,7 +148,7 @@ void saveParamMatricule(const TCParamMatricule &rule, const QString &login)
                       {QStringLiteral("level"), rule.GetLevel()},
                       {QStringLiteral("code_entite"), rule.GetCodeEntite()}};
     try {
-        dm.StartTransaction();
+        TTransactionGuard guard(dm);
         const auto existing = TCParamMatricule::FindByLevelCodeEntite(rule.GetLevel(), rule.GetCodeEntite());
         if (existing) {
             binds.insert(QStringLiteral("id"), existing->GetId());
@@ -174,9 +176,8 @@ void saveParamMatricule(const TCParamMatricule &rule, const QString &login)
                           QStringLiteral(") : ") + rule.pattern(),
                       journal::DomaineElementsDeBase,
                       existing ? journal::OperationModification : journal::OperationAjout);
-        dm.CommitTransaction();
+        guard.commit();
     } catch (const TAppException &) {
-        dm.RollbackTransaction();
         dm.CloseAllDataSet();
         throw;
     }

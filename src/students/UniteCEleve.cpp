@@ -1,9 +1,9 @@
 #include "students/UniteCEleve.h"
 
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
-#include "app/Money.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "core/Money.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,9 @@
 #include "students/UniteCParamMatricule.h"
 
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/SqlText.h"
+#include "core/TransactionGuard.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -59,17 +61,6 @@ QString regexEscaped(const QString &text)
     return out;
 }
 
-QString likeEscaped(const QString &text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
 QString buildSegment(const Segment &s)
 {
     if (s.absent())
@@ -85,7 +76,7 @@ QString lastOfSerie(const TCParamMatricule &p, const QString &prefixeInfixe)
 {
     QString sql;
     QVariantMap binds{{QStringLiteral("pattern"), p.pattern()},
-                      {QStringLiteral("prefixe_infixe"), likeEscaped(prefixeInfixe) + QLatin1Char('%')}};
+                      {QStringLiteral("prefixe_infixe"), sqltext::likePrefix(prefixeInfixe)}};
     const QString level = p.GetLevel();
     if (level == QLatin1String("1")) {
         sql = QStringLiteral("SELECT P.mat FROM personne P INNER JOIN eleve E ON E.mat = P.mat "
@@ -104,15 +95,18 @@ QString lastOfSerie(const TCParamMatricule &p, const QString &prefixeInfixe)
     } else {
         sql = QStringLiteral("SELECT P.mat FROM personne P WHERE ");
     }
-    sql += QStringLiteral("P.mat REGEXP :pattern AND P.mat LIKE :prefixe_infixe ORDER BY P.mat DESC LIMIT 1");
+    sql += QStringLiteral("P.mat REGEXP :pattern AND P.mat LIKE :prefixe_infixe") + sqltext::LikeEscape +
+           QStringLiteral(" ORDER BY P.mat DESC LIMIT 1");
     QSqlQuery q = dataModule().execYear(sql, binds);
     return q.next() ? q.value(0).toString() : QString();
 }
 
-bool isFree(const QString &candidate)
+// With verrou, a locking read: it sees rows other desks committed meanwhile.
+bool isFree(const QString &candidate, bool verrou = false)
 {
     return !dataModule()
-                .execYear(QStringLiteral("SELECT mat FROM personne WHERE mat = :matricule"),
+                .execYear(QStringLiteral("SELECT mat FROM personne WHERE mat = :matricule") +
+                              (verrou ? QStringLiteral(" FOR UPDATE") : QString()),
                           {{QStringLiteral("matricule"), candidate}})
                 .next();
 }
@@ -270,6 +264,11 @@ QString TCParamMatricule::Generate(const QString &codeClasse, const QString &ann
 
 QString TCParamMatricule::Generate(const TCParamMatricule &param, bool sample)
 {
+    return generate(param, sample, {});
+}
+
+QString TCParamMatricule::generate(const TCParamMatricule &param, bool sample, const QSet<QString> &taken)
+{
     const QString invalid = param.validationError();
     if (!invalid.isEmpty())
         throw TAppException(invalid);
@@ -336,8 +335,41 @@ QString TCParamMatricule::Generate(const TCParamMatricule &param, bool sample)
             candidate = head + tail;
         }
         const int length = int(candidate.size());
-        if (length >= minTotal && length <= maxTotal && (sample || isFree(candidate)))
+        if (length >= minTotal && length <= maxTotal && !taken.contains(candidate) && (sample || isFree(candidate)))
             return candidate;
     }
     throw TAppException(exhaustedMessage());
+}
+
+QString TCParamMatricule::GenerateAndInsert(const TCParamMatricule &param, const std::function<void(const QString &)> &insert)
+{
+    TALDataModule &dm = dataModule();
+    TTransactionGuard guard(dm);
+    QSet<QString> taken;
+    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+        const QString matricule = generate(param, false, taken);
+        // The savepoint undoes a half-done insert without ending the caller's transaction.
+        dm.execYear(QStringLiteral("SAVEPOINT matricule_genere"));
+        try {
+            insert(matricule);
+        } catch (const TAppException &) {
+            dm.execYear(QStringLiteral("ROLLBACK TO SAVEPOINT matricule_genere"));
+            // Another desk wrote it first (its row is committed, or locked until
+            // it commits): take the next one. Any other failure passes on.
+            if (isFree(matricule, true))
+                throw;
+            taken.insert(matricule);
+            continue;
+        }
+        dm.execYear(QStringLiteral("RELEASE SAVEPOINT matricule_genere"));
+        guard.commit();
+        return matricule;
+    }
+    throw TAppException(exhaustedMessage());
+}
+
+QString TCParamMatricule::GenerateAndInsert(const QString &codeClasse, const QString &annee,
+                                            const std::function<void(const QString &)> &insert)
+{
+    return GenerateAndInsert(RuleForClasse(codeClasse, annee), insert);
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // A rule of matricule shape (table generation_matricule): prefix, infix and
@@ -79,6 +81,15 @@ public:
     // taken, or on a database error.
     static QString Generate(const TCParamMatricule &param, bool sample);
     static QString Generate(const QString &codeClasse, const QString &annee, bool sample);
+    // Generates a matricule and writes it through `insert` (the person and
+    // student rows) in one transaction, the caller's when one is open. When
+    // another desk holds that matricule already (duplicate key), the next one
+    // is generated and tried. Returns the matricule written; throws
+    // TAppException on any other failure (nothing of `insert` is left).
+    static QString GenerateAndInsert(const TCParamMatricule &param,
+                                     const std::function<void(const QString &)> &insert);
+    static QString GenerateAndInsert(const QString &codeClasse, const QString &annee,
+                                     const std::function<void(const QString &)> &insert);
 
     // Building blocks, public for the rule screen and tests.
     static QString alphabet(const QString &charClass);
@@ -90,6 +101,8 @@ public:
     QString pattern() const;
 
 private:
+    static QString generate(const TCParamMatricule &param, bool sample, const QSet<QString> &taken);
+
     int m_id = 0;
     QString m_prefixe = Absent;
     int m_prefixeMin = 0;

@@ -1,6 +1,6 @@
 #include "ui/ComboLoader.h"
 
-#include "app/AppException.h"
+#include "core/AppException.h"
 
 #include <QObject>
 #include <unordered_map>

@@ -1,5 +1,5 @@
 #include "ui/Prompts.h"
-#include "app/Fonctions.h"
+#include "core/Fonctions.h"
 
 #include <QApplication>
 #include <QFileDialog>

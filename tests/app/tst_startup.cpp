@@ -1,9 +1,9 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/ALDataModuleU.h"
-#include "app/Cipher.h"
-#include "app/ConfigFile.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/Cipher.h"
+#include "core/ConfigFile.h"
+#include "core/Session.h"
 #include "app/Startup.h"
 
 #include <QTemporaryDir>

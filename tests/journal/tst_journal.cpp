@@ -1,10 +1,10 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/ALDataModuleU.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/Session.h"
 #include "journal/JournalFilter.h"
 #include "journal/JournalU.h"
-#include "journal/UnitJournal.h"
+#include "core/UnitJournal.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/AppException.h"
+#include "core/AppException.h"
 #include "journal/JournalReport.h"
 #include "reports/ReportHeader.h"
 #include "reports/ReportOutput.h"
-#include "settings/UnitParametre.h"
+#include "core/UnitParametre.h"
 
 #include <QtTest>
 

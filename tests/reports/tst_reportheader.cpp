@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "reports/Report.h"
 #include "reports/ReportHeader.h"
-#include "settings/UnitParametre.h"
+#include "core/UnitParametre.h"
 
 #include <QBuffer>
 #include <QtTest>

@@ -1,14 +1,18 @@
 #include "TestSupport.h"
-#include "app/AppException.h"
+#include "core/AppException.h"
 #include "reports/ExcelExport.h"
 #include "reports/Report.h"
 #include "reports/WorkbookReader.h"
 #include "reports/WorkbookWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 // Workbooks: reading files made by other tools, writing and reading back,
 // refusing unreadable files, and the generic dataset export.
@@ -136,6 +140,8 @@ private slots:
         QTest::newRow("zip without workbook") << "not-a-workbook.xlsx" << QByteArray() << "Partie manquante : xl/workbook.xml";
         QTest::newRow("truncated xlsx") << "tronque.xlsx" << QByteArray("truncate:eleves.xlsx") << "n'est pas un classeur Excel lisible.";
         QTest::newRow("broken xls") << "casse.xls" << QByteArray("truncate:classe.xls") << "n'est pas un classeur Excel lisible.";
+        QTest::newRow("part inflating past the limit") << "bombe.xlsx" << QByteArray() << "est trop volumineux pour être lu.\r\nLa partie xl/worksheets/sheet1.xml dépasse 64 Mo une fois décompressée.";
+        QTest::newRow("too many rows") << "lignes.xlsx" << QByteArray() << "est trop volumineux pour être lu.\r\nUne feuille ne peut pas avoir plus de 100000 lignes.";
     }
     void unreadableFilesAreRefused()
     {
@@ -238,7 +244,9 @@ private slots:
     void backupListUnderAnXlsNameReadsBack()
     {
         // One sheet named after the class, A1:T8000 as text, rows from 1.
-        const QString path = testOutputDir(QStringLiteral("reports")) + QStringLiteral("/6eA.xls");
+        const QString asked = testOutputDir(QStringLiteral("reports")) + QStringLiteral("/6eA.xls");
+        const QString path = asked + QLatin1Char('x');
+        QFile::remove(asked);
         QFile::remove(path);
         TWorkbookWriter book;
         TWorksheetWriter &s = book.sheet();
@@ -247,13 +255,49 @@ private slots:
         s.write(1, 1, QStringLiteral("000123"));
         s.write(1, 5, QDate(2011, 2, 3));
         s.write(2, 9, 699000111);
-        book.save(path);
+        // Excel 2007 content takes the ".xlsx" name, and the user is told.
+        QCOMPARE(book.save(asked), path);
+        QVERIFY(!QFile::exists(asked));
+        QCOMPARE(services.prompts.texts(TPromptService::Kind::Information),
+                 QStringList{QStringLiteral("Le classeur est au format Excel 2007 et suivants : il a été enregistré sous "
+                                            "le nom\r\n") +
+                             QDir::toNativeSeparators(path)});
         const auto back = TWorkbookReader::open(path);
         QCOMPARE(back->sheetName(1), QStringLiteral("6eA"));
         QCOMPARE(back->cellText(1, 1), QStringLiteral("000123"));
         QCOMPARE(back->cellText(1, 5), QStringLiteral("03/02/2011"));
         QCOMPARE(back->cellText(2, 9), QStringLiteral("699000111"));
         QCOMPARE(back->rowCount(), 2);
+    }
+
+    // The old file is replaced in one step, never deleted first: a failure at
+    // the last moment would otherwise lose it.
+    void saveReplacesTheOldFileInOneStep()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("liste.xlsx"));
+        TWorkbookWriter first;
+        first.sheet().write(1, 1, QStringLiteral("ancien"));
+        QVERIFY_THROWS_NO_EXCEPTION(first.save(path));
+        const int fd = inotify_init1(IN_NONBLOCK);
+        QVERIFY(fd >= 0);
+        QVERIFY(inotify_add_watch(fd, QFile::encodeName(dir.path()).constData(), IN_DELETE | IN_MOVED_TO) >= 0);
+        TWorkbookWriter second;
+        second.sheet().write(1, 1, QStringLiteral("nouveau"));
+        QVERIFY_THROWS_NO_EXCEPTION(second.save(path));
+        QStringList events;
+        alignas(inotify_event) char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            for (char *p = buf; p < buf + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(p);
+                if (e->len > 0 && QString::fromUtf8(e->name) == QLatin1String("liste.xlsx"))
+                    events << ((e->mask & IN_DELETE) ? QStringLiteral("deleted") : QStringLiteral("replaced"));
+                p += sizeof(inotify_event) + e->len;
+            }
+        ::close(fd);
+        QCOMPARE(events, QStringList{QStringLiteral("replaced")});
+        QCOMPARE(TWorkbookReader::open(path)->cellText(1, 1), QStringLiteral("nouveau"));
     }
 
     void saveRefusesBadInputWithoutLeavingAFile()

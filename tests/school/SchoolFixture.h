@@ -1,10 +1,7 @@
 #pragma once
+#include "ScreenTest.h"
 #include "TestDatabase.h"
-#include "ui/ModalRunner.h"
 
-#include <QDialog>
-#include <QList>
-#include <QPointer>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -53,32 +50,6 @@ inline int ordreDe(TestDatabase &db, const QString &code)
     return db.scalar(QStringLiteral("SELECT ordre FROM niveau WHERE code = :c"), {{QStringLiteral("c"), code}}).toInt();
 }
 
-// Nested modal screens are shown, not exec'd, and collected for the test.
-class ModalCatcher {
-public:
-    ModalCatcher()
-    {
-        modal::setRunner([this](QDialog *d) {
-            d->show();
-            opened << d;
-            return 0;
-        });
-    }
-    ~ModalCatcher()
-    {
-        modal::setRunner({});
-        for (const auto &d : opened)
-            delete d.data();
-    }
-    template <class T>
-    T *last() const
-    {
-        for (int i = int(opened.size()) - 1; i >= 0; --i)
-            if (auto *t = qobject_cast<T *>(opened.at(i).data()))
-                return t;
-        return nullptr;
-    }
-    QList<QPointer<QDialog>> opened;
-};
+using ModalCatcher = testsupport::ModalCatcher;
 
 } // namespace fixture

@@ -1,9 +1,10 @@
 #include "SchoolFixture.h"
+#include "ScreenTest.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "ui/ReferenceRules.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
+#include "core/ReferenceRules.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportOutput.h"
 #include "school/SchoolOps.h"
@@ -15,10 +16,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+
+using testsupport::child;
+using testsupport::refusal;
+using testsupport::rowWith;
 
 // Banks (deletion decision, screen, printed list) and reduction reasons.
 class TestBanqueMotif : public QObject {
@@ -26,15 +32,6 @@ class TestBanqueMotif : public QObject {
     TestServices services;
     std::unique_ptr<TestDatabase> db;
 
-    QString refusal(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const TRefusal &r) {
-            return r.message();
-        }
-        return QStringLiteral("<accepted>");
-    }
     int bank(const QString &nom, const QString &compte)
     {
         return db->exec(QStringLiteral("INSERT INTO banque (nom, numero_compte) VALUES (:n, :c)"),
@@ -46,13 +43,6 @@ class TestBanqueMotif : public QObject {
     {
         db->exec(QStringLiteral("INSERT INTO recu (numero, mat_eleve, etat, id_banque) VALUES (:n, 'M1', :e, :b)"),
                  {{QStringLiteral("n"), numero}, {QStringLiteral("e"), etat}, {QStringLiteral("b"), idBanque}});
-    }
-    static int rowWith(QTableWidget *g, int col, const QString &text)
-    {
-        for (int r = 0; r < g->rowCount(); ++r)
-            if (g->item(r, col)->text() == text)
-                return r;
-        return -1;
     }
 
 private slots:
@@ -145,8 +135,8 @@ private slots:
         QCOMPARE(db->count(QStringLiteral("banque")), 1);
         TFBanque f;
         f.applySessionPresets();
-        QVERIFY(!f.BitBtnNouveau->isEnabled());
-        QVERIFY(!f.BitBtnSupprimer->isEnabled());
+        QVERIFY(!child<QPushButton>(&f, QStringLiteral("BitBtnNouveau"))->isEnabled());
+        QVERIFY(!child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer"))->isEnabled());
     }
 
     // ---- screen
@@ -155,10 +145,10 @@ private slots:
     {
         db->exec(QStringLiteral("DELETE FROM banque"));
         TFBanque f;
-        QCOMPARE(f.DBGridBanque->rowCount(), 0);
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridBanque"))->rowCount(), 0);
         f.CreerCaisseLocale();
-        QCOMPARE(f.DBGridBanque->rowCount(), 1);
-        QCOMPARE(f.DBGridBanque->item(0, 1)->text(), QStringLiteral("CAISSE LOCALE"));
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridBanque"))->rowCount(), 1);
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridBanque"))->item(0, 1)->text(), QStringLiteral("CAISSE LOCALE"));
         QCOMPARE(db->scalar(QStringLiteral("SELECT id FROM banque")).toInt(), 1);
         QCOMPARE(db->count(QStringLiteral("journal"), QStringLiteral("libelle = 'Insertion de la caisse locale'")), 1);
         f.CreerCaisseLocale();
@@ -174,31 +164,31 @@ private slots:
         f.applySessionPresets();
         f.show();
         QCOMPARE(f.windowTitle(), applicationTitle() + QStringLiteral(" - Banques/Caisses"));
-        QCOMPARE(f.DBGridBanque->rowCount(), 2);
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridBanque"))->rowCount(), 2);
 
-        QTest::mouseClick(f.BitBtnNouveau, Qt::LeftButton);
-        QVERIFY(f.PanelEdition->isVisible());
-        QVERIFY(!f.ComboBoxStatut->isEnabled());
-        f.EditNom->setText(QStringLiteral("SGBC"));
-        QTest::mouseClick(f.BitBtnValider, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnNouveau")), Qt::LeftButton);
+        QVERIFY(child<QGroupBox>(&f, QStringLiteral("PanelEdition"))->isVisible());
+        QVERIFY(!child<QComboBox>(&f, QStringLiteral("ComboBoxStatut"))->isEnabled());
+        child<QLineEdit>(&f, QStringLiteral("EditNom"))->setText(QStringLiteral("SGBC"));
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnValider")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Il existe une banque portant ce Nom ou ayant ce numéro de compte."));
-        f.EditNumeroCompte->setText(QStringLiteral("555"));
-        QTest::mouseClick(f.BitBtnValider, Qt::LeftButton);
+        child<QLineEdit>(&f, QStringLiteral("EditNumeroCompte"))->setText(QStringLiteral("555"));
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnValider")), Qt::LeftButton);
         QCOMPARE(db->count(QStringLiteral("banque")), 3);
-        QTest::mouseClick(f.BitBtnFermerPanel, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnFermerPanel")), Qt::LeftButton);
 
         // Deleting BICEC (only a cancelled receipt) makes it inactive.
         services.reset();
-        f.DBGridBanque->setCurrentCell(rowWith(f.DBGridBanque, 1, QStringLiteral("BICEC")), 1);
+        child<QTableWidget>(&f, QStringLiteral("DBGridBanque"))->setCurrentCell(rowWith(child<QTableWidget>(&f, QStringLiteral("DBGridBanque")), 1, QStringLiteral("BICEC")), 1);
         services.prompts.answers << true;
-        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(services.prompts.texts(), QStringList{QStringLiteral("Confirmez-vous cette suppression?")});
-        QCOMPARE(rowWith(f.DBGridBanque, 1, QStringLiteral("BICEC")), -1);
-        f.ComboBoxStatut->setCurrentIndex(1); // Inactif
-        QCOMPARE(f.DBGridBanque->rowCount(), 1);
-        QCOMPARE(f.DBGridBanque->item(0, 1)->text(), QStringLiteral("BICEC"));
-        f.ComboBoxStatut->setCurrentIndex(2);
-        QCOMPARE(f.DBGridBanque->rowCount(), 3);
+        QCOMPARE(rowWith(child<QTableWidget>(&f, QStringLiteral("DBGridBanque")), 1, QStringLiteral("BICEC")), -1);
+        child<QComboBox>(&f, QStringLiteral("ComboBoxStatut"))->setCurrentIndex(1); // Inactif
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridBanque"))->rowCount(), 1);
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridBanque"))->item(0, 1)->text(), QStringLiteral("BICEC"));
+        child<QComboBox>(&f, QStringLiteral("ComboBoxStatut"))->setCurrentIndex(2);
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridBanque"))->rowCount(), 3);
     }
 
     void printedListOfActiveBanks()
@@ -292,14 +282,14 @@ private slots:
         session().Droits = right ? QStringList{QStringLiteral("MOTIF_REDUCTION_DATE_LIMITE")} : QStringList{};
         TFormEditMotifReduction d;
         d.initialiser(id);
-        QCOMPARE(d.CheckBoxAucuneDateLimite->isEnabled(), right);
-        QVERIFY(!d.CheckBoxAucuneDateLimite->isChecked());
-        QCOMPARE(d.DateTimePickerDateLimite->date(), QDate(2031, 6, 30));
-        QCOMPARE(d.DateTimePickerDateLimite->isEnabled(), right);
-        d.CheckBoxAucuneDateLimite->setChecked(aucune);
-        d.DateTimePickerDateLimite->setDate(QDate(2031, 12, 31));
-        d.EditValeur->setText(QStringLiteral("0,2"));
-        QTest::mouseClick(d.BitBtnEnregistrer, Qt::LeftButton);
+        QCOMPARE(child<QCheckBox>(&d, QStringLiteral("CheckBoxAucuneDateLimite"))->isEnabled(), right);
+        QVERIFY(!child<QCheckBox>(&d, QStringLiteral("CheckBoxAucuneDateLimite"))->isChecked());
+        QCOMPARE(child<QDateEdit>(&d, QStringLiteral("DateTimePickerDateLimite"))->date(), QDate(2031, 6, 30));
+        QCOMPARE(child<QDateEdit>(&d, QStringLiteral("DateTimePickerDateLimite"))->isEnabled(), right);
+        child<QCheckBox>(&d, QStringLiteral("CheckBoxAucuneDateLimite"))->setChecked(aucune);
+        child<QDateEdit>(&d, QStringLiteral("DateTimePickerDateLimite"))->setDate(QDate(2031, 12, 31));
+        child<QLineEdit>(&d, QStringLiteral("EditValeur"))->setText(QStringLiteral("0,2"));
+        QTest::mouseClick(child<QPushButton>(&d, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
         const QVariant v = db->scalar(QStringLiteral("SELECT date_limite FROM motif_reduction WHERE id = :i"), {{QStringLiteral("i"), id}});
         QCOMPARE(v.isNull() ? QString() : v.toDate().toString(Qt::ISODate), stored);
         QCOMPARE(db->scalar(QStringLiteral("SELECT valeurReduction FROM motif_reduction")).toDouble(), 0.2);
@@ -315,47 +305,47 @@ private slots:
         TFormGestionMotifReduction f;
         f.applySessionPresets();
         f.show();
-        QTest::mouseClick(f.BitBtnModifier, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnModifier")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Aucun motif sélectionné."));
-        QTest::mouseClick(f.BitBtnNouveau, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnNouveau")), Qt::LeftButton);
         auto *d = modals.last<TFormEditMotifReduction>();
-        QCOMPARE(d->EditValeur->text(), QStringLiteral("0"));
-        QVERIFY(d->CheckBoxAucuneDateLimite->isChecked());
-        QVERIFY(!d->DateTimePickerDateLimite->isEnabled());
-        d->EditMotif->setText(QStringLiteral("Enfant du personnel"));
-        d->ComboBoxType->setCurrentIndex(1);
-        QCOMPARE(d->LabelExplication->text(), QStringLiteral("Le pourcentage de réduction à appliquer au frais (> 0 et <=1)"));
-        d->EditValeur->setText(QStringLiteral("0.5"));
-        QTest::mouseClick(d->BitBtnEnregistrer, Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(d, QStringLiteral("EditValeur"))->text(), QStringLiteral("0"));
+        QVERIFY(child<QCheckBox>(d, QStringLiteral("CheckBoxAucuneDateLimite"))->isChecked());
+        QVERIFY(!child<QDateEdit>(d, QStringLiteral("DateTimePickerDateLimite"))->isEnabled());
+        child<QLineEdit>(d, QStringLiteral("EditMotif"))->setText(QStringLiteral("Enfant du personnel"));
+        child<QComboBox>(d, QStringLiteral("ComboBoxType"))->setCurrentIndex(1);
+        QCOMPARE(child<QLabel>(d, QStringLiteral("LabelExplication"))->text(), QStringLiteral("Le pourcentage de réduction à appliquer au frais (> 0 et <=1)"));
+        child<QLineEdit>(d, QStringLiteral("EditValeur"))->setText(QStringLiteral("0.5"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
         QVERIFY(d->isVisible());
-        QVERIFY(d->EditMotif->text().isEmpty());
-        QCOMPARE(f.DBGridMotif->rowCount(), 1);
-        d->EditMotif->setText(QStringLiteral("ENFANT DU  PERSONNEL"));
-        d->EditValeur->setText(QStringLiteral("100"));
-        QTest::mouseClick(d->BitBtnEnregistrer, Qt::LeftButton);
+        QVERIFY(child<QLineEdit>(d, QStringLiteral("EditMotif"))->text().isEmpty());
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridMotif"))->rowCount(), 1);
+        child<QLineEdit>(d, QStringLiteral("EditMotif"))->setText(QStringLiteral("ENFANT DU  PERSONNEL"));
+        child<QLineEdit>(d, QStringLiteral("EditValeur"))->setText(QStringLiteral("100"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Il existe un motif portant ce Nom."));
         d->close();
 
         // Search text is bound and escaped.
-        f.EditNom->setText(QStringLiteral("%"));
-        f.Rafraichir();
-        QCOMPARE(f.DBGridMotif->rowCount(), 0);
-        f.EditNom->setText(QStringLiteral("personnel"));
-        f.Rafraichir();
-        QCOMPARE(f.DBGridMotif->rowCount(), 1);
+        child<QLineEdit>(&f, QStringLiteral("EditNom"))->setText(QStringLiteral("%"));
+        f.refresh();
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridMotif"))->rowCount(), 0);
+        child<QLineEdit>(&f, QStringLiteral("EditNom"))->setText(QStringLiteral("personnel"));
+        f.refresh();
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridMotif"))->rowCount(), 1);
 
         // A reason applied to a fee is kept.
         const int id = db->scalar(QStringLiteral("SELECT id FROM motif_reduction")).toInt();
         db->exec(QStringLiteral("INSERT INTO reduction_frais (id_frais, mat_eleve, id_motif) VALUES (1, 'M1', :i)"),
                  {{QStringLiteral("i"), id}});
         services.reset();
-        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(),
                  QStringLiteral("Impossible de supprimer ce motif de réduction, il a déjé appliqué a certains frais."));
         db->exec(QStringLiteral("DELETE FROM reduction_frais"));
         services.reset();
         services.prompts.answers << true;
-        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(db->count(QStringLiteral("motif_reduction")), 0);
         QCOMPARE(db->count(QStringLiteral("journal"), QStringLiteral("libelle = 'Suppression du motif de réduction : Enfant du personnel'")), 1);
     }

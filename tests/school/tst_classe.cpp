@@ -1,19 +1,47 @@
 #include "SchoolFixture.h"
+#include "ScreenTest.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/Session.h"
+#include "core/TransactionGuard.h"
+#include "school/SchoolOps.h"
 #include "school/UnitManageClasse.h"
+#include "school/ClasseOps.h"
 #include "school/UnitNiveau.h"
 #include "school/UniteCClasse.h"
 #include "ui/ComboLoader.h"
-#include "ui/ReferenceRules.h"
+#include "core/ReferenceRules.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTableWidget>
 #include <QtTest>
+
+// Another desk: its own connection to the same year database, autocommitting.
+class OtherDesk {
+public:
+    OtherDesk()
+    {
+        m_db = QSqlDatabase::cloneDatabase(dataModule().yearConnection(), QStringLiteral("other_desk"));
+        m_db.open();
+    }
+    ~OtherDesk()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other_desk"));
+    }
+    void exec(const QString &sql, const QVariantMap &binds = {}) { TALDataModule::exec(m_db, sql, binds); }
+
+private:
+    QSqlDatabase m_db;
+};
+
+using testsupport::refusal;
 
 // Class objects, their loaders, the writing rules and the management screen.
 class TestClasse : public QObject {
@@ -22,17 +50,6 @@ class TestClasse : public QObject {
     std::unique_ptr<TestDatabase> db;
     int fr = 0, en = 0, secFr = 0, secEn = 0, serieA = 0, examen = 0, salle = 0;
 
-    QString refusal(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const TRefusal &r) {
-            return r.message();
-        } catch (const TAppException &e) {
-            return QStringLiteral("<failed> ") + e.message();
-        }
-        return QStringLiteral("<accepted>");
-    }
     void classe(const QString &code, const QString &lib, const QString &niv, const QVariant &langue,
                 const QVariant &serie = QVariant(QMetaType::fromType<int>()),
                 const QVariant &prof = QVariant(QMetaType::fromType<QString>()),
@@ -312,6 +329,120 @@ private slots:
                  1);
     }
 
+    // Another desk places a student after this desk's transaction took its
+    // snapshot: the check must still see it.
+    void studentCheckIsMadeUnderLock_data()
+    {
+        QTest::addColumn<bool>("suppression");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deletion") << true
+                                  << "Impossible d'effectuer cette opération\rDes élèves sont inscrits dans cette classe.";
+        QTest::newRow("level change") << false
+                                      << "Impossible de changer le niveau de cette classe :\r\ndes élèves y sont inscrits.";
+    }
+    void studentCheckIsMadeUnderLock()
+    {
+        QFETCH(bool, suppression);
+        QFETCH(QString, message);
+        OtherDesk other;
+        QString result;
+        {
+            TTransactionGuard guard;
+            QCOMPARE(db->count(QStringLiteral("eleve")), 0); // this desk's snapshot
+            QVERIFY_THROWS_NO_EXCEPTION(
+                other.exec(QStringLiteral("INSERT INTO eleve (mat, idclasse) VALUES ('E9', '6E1')")));
+            result = refusal([&] {
+                if (suppression)
+                    classeops::Supprimer(QStringLiteral("6E1"));
+                else
+                    classeops::Modifier({QStringLiteral("6E1"), QStringLiteral("Sixième 1"), QStringLiteral("TLE"), fr, 0});
+                guard.commit();
+            });
+        }
+        QCOMPARE(result, message);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT niv FROM classe WHERE code = '6E1'")).toString(), QStringLiteral("6E"));
+    }
+
+    // Two desks creating a level in one section get distinct ranks.
+    void levelRankIsTakenUnderLock()
+    {
+        session().Droits = QStringList{QStringLiteral("GESTION_NIVEAUX")};
+        OtherDesk other;
+        int ordre = 0;
+        {
+            TTransactionGuard guard;
+            QCOMPARE(db->count(QStringLiteral("niveau")), 3); // this desk's snapshot
+            QVERIFY_THROWS_NO_EXCEPTION(other.exec(
+                QStringLiteral("INSERT INTO niveau (code, nom, ordre, id_section) VALUES ('3E', 'Troisième', 3, :s)"),
+                {{QStringLiteral("s"), secFr}}));
+            QVERIFY_THROWS_NO_EXCEPTION(ordre = niveauops::Creer(QStringLiteral("2ND"), QStringLiteral("Seconde"), secFr));
+            QVERIFY_THROWS_NO_EXCEPTION(guard.commit());
+        }
+        QCOMPARE(ordre, 4);
+        QCOMPARE(fixture::ordreDe(*db, QStringLiteral("2ND")), 4);
+        // And the database itself keeps ranks unique within a section.
+        QVERIFY_THROWS_EXCEPTION(TAppException,
+                                 db->exec(QStringLiteral("INSERT INTO niveau (code, nom, ordre, id_section) "
+                                                         "VALUES ('X', 'Doublon', 4, :s)"),
+                                          {{QStringLiteral("s"), secFr}}));
+        QVERIFY_THROWS_NO_EXCEPTION(db->exec(QStringLiteral("INSERT INTO niveau (code, nom, ordre, id_section) "
+                                                            "VALUES ('F2', 'Form two', 4, :s)"),
+                                             {{QStringLiteral("s"), secEn}}));
+    }
+
+    // Each write operation checks its gate itself, whatever screen called it.
+    void operationsCheckTheirRight_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("droits");
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<QString>("message");
+        const QString noRight = QStringLiteral("Vous n'avez pas le droit d'effectuer cette opération.");
+        const QString readOnly = QStringLiteral("Vous ne pouvez pas modifier les données de cette année scolaire.");
+        const QStringList classes{QStringLiteral("GESTION_CLASSES")};
+        const QStringList niveaux{QStringLiteral("GESTION_NIVEAUX")};
+        for (const char *op : {"classe creer", "classe modifier", "classe supprimer"}) {
+            QTest::addRow("%s without the right", op) << op << niveaux << true << noRight;
+            QTest::addRow("%s in a read-only year", op) << op << classes << false << readOnly;
+        }
+        for (const char *op : {"niveau creer", "niveau modifier", "niveau supprimer"}) {
+            QTest::addRow("%s without the right", op) << op << classes << true << noRight;
+            QTest::addRow("%s in a read-only year", op) << op << niveaux << false << readOnly;
+        }
+    }
+    void operationsCheckTheirRight()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, droits);
+        QFETCH(bool, canEdit);
+        QFETCH(QString, message);
+        session().Droits = droits;
+        session().CanEditArchive = canEdit;
+        const auto snapshot = [this] {
+            QStringList out;
+            QSqlQuery q = db->exec(QStringLiteral("SELECT code, lib, niv FROM classe UNION ALL "
+                                                  "SELECT code, nom, ordre FROM niveau ORDER BY 1"));
+            while (q.next())
+                out << q.value(0).toString() + q.value(1).toString() + q.value(2).toString();
+            return out;
+        };
+        const QStringList before = snapshot();
+        const QHash<QString, std::function<void()>> ops{
+            {QStringLiteral("classe creer"),
+             [&] { classeops::Creer({QStringLiteral("6E2"), QStringLiteral("Sixième 2"), QStringLiteral("6E"), fr, 0}); }},
+            {QStringLiteral("classe modifier"),
+             [&] { classeops::Modifier({QStringLiteral("6E1"), QStringLiteral("Sixième Un"), QStringLiteral("6E"), fr, 0}); }},
+            {QStringLiteral("classe supprimer"), [] { classeops::Supprimer(QStringLiteral("6E1")); }},
+            {QStringLiteral("niveau creer"), [&] { niveauops::Creer(QStringLiteral("3E"), QStringLiteral("Troisième"), secFr); }},
+            {QStringLiteral("niveau modifier"),
+             [&] { niveauops::Modifier(QStringLiteral("TLE"), QStringLiteral("Terminales"), secFr); }},
+            {QStringLiteral("niveau supprimer"), [] { niveauops::Supprimer(QStringLiteral("F1")); }},
+        };
+        QCOMPARE(refusal(ops.value(operation)), message);
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(db->count(QStringLiteral("journal")), 0);
+    }
+
     // ---- the screen
 
     void buttonsFollowRightAndYear_data()
@@ -390,6 +521,14 @@ private slots:
         f.TitreColonneClick(TFormManageClasse::ColLib);
         QCOMPARE(f.Trisens, QStringLiteral("desc"));
         QCOMPARE(f.DBGridClasse->item(0, 0)->text(), QStringLiteral("TA"));
+        // Another column switches the direction as well.
+        f.TitreColonneClick(TFormManageClasse::ColCode);
+        QCOMPARE(f.Trich, QStringLiteral("code"));
+        QCOMPARE(f.Trisens, QStringLiteral("asc"));
+        QCOMPARE(f.DBGridClasse->item(0, 0)->text(), QStringLiteral("6E1"));
+        f.TitreColonneClick(TFormManageClasse::ColLib);
+        QCOMPARE(f.Trisens, QStringLiteral("desc"));
+        QCOMPARE(f.DBGridClasse->item(0, 0)->text(), QStringLiteral("TA"));
     }
 
     void screenCreatesModifiesAndDeletes()
@@ -465,6 +604,8 @@ private slots:
 
     void quickLevelButtonSelectsTheNewLevel()
     {
+        // Creating the level needs the level right as well.
+        session().Droits = QStringList{QStringLiteral("GESTION_CLASSES"), QStringLiteral("GESTION_NIVEAUX")};
         fixture::ModalCatcher modals;
         TFormManageClasse f;
         f.applySessionPresets();
@@ -473,10 +614,12 @@ private slots:
         QTest::mouseClick(f.BitBtnNouveauNiveau, Qt::LeftButton);
         auto *d = modals.last<TFormCreateNewNiveau>();
         QVERIFY(d);
-        d->EditCode->setText(QStringLiteral("5E"));
-        d->EditLibelle->setText(QStringLiteral("Cinquième"));
-        d->ComboBoxSection->setCurrentIndex(d->ComboBoxSection->findText(QStringLiteral("Francophone")));
-        QTest::mouseClick(d->BitBtnValider, Qt::LeftButton);
+        using testsupport::child;
+        child<QLineEdit>(d, QStringLiteral("EditCode"))->setText(QStringLiteral("5E"));
+        child<QLineEdit>(d, QStringLiteral("EditLibelle"))->setText(QStringLiteral("Cinquième"));
+        auto *sections = child<QComboBox>(d, QStringLiteral("ComboBoxSection"));
+        sections->setCurrentIndex(sections->findText(QStringLiteral("Francophone")));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnValider")), Qt::LeftButton);
         QCOMPARE(f.ComboBoxNiveau->currentText(), QStringLiteral("Cinquième"));
         QVERIFY(f.ComboBoxRechercheNiveau->findText(QStringLiteral("Cinquième")) >= 0);
     }

@@ -1,12 +1,13 @@
 #include "SchoolFixture.h"
+#include "ScreenTest.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/Session.h"
+#include "core/Session.h"
 #include "reports/ReportOutput.h"
 #include "school/UnitImportClasse.h"
 #include "school/UnitListeClasses.h"
 #include "school/UnitManageClasse.h"
-#include "ui/ReferenceRules.h"
+#include "core/ReferenceRules.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,6 +20,8 @@ using importclasse::Ligne;
 using importclasse::Options;
 Q_DECLARE_METATYPE(QList<Ligne>)
 
+using testsupport::refusal;
+
 // Import of classes from workbooks and the printed lists of classes and levels.
 class TestClasseImport : public QObject {
     Q_OBJECT
@@ -27,17 +30,6 @@ class TestClasseImport : public QObject {
     std::unique_ptr<TestDatabase> db;
     int fr = 0, secFr = 0;
 
-    QString refusal(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const TRefusal &r) {
-            return r.message();
-        } catch (const TAppException &e) {
-            return QStringLiteral("<failed> ") + e.message();
-        }
-        return QStringLiteral("<accepted>");
-    }
     QString book(const QString &name) const { return fixtures.filePath(name); }
     void eleve(const QString &mat, const QVariant &classe, const QVariant &sexe, const QString &enRegle,
                const QString &exclu = QStringLiteral("0"))
@@ -274,6 +266,78 @@ private slots:
             if (lignes.size() == 2)
                 QCOMPARE(fixture::ordreDe(*db, QStringLiteral("NV")), 3);
         }
+    }
+
+    // "Mettre à jour" keeps the level of a class holding students, as the class screen does.
+    void updateKeepsTheLevelOfAClassWithStudents_data()
+    {
+        QTest::addColumn<QString>("exclu"); // the placed student's flag; empty: no student
+        QTest::addColumn<QString>("niveau");
+        QTest::addColumn<QString>("message");
+        const QString refused = QStringLiteral("Ligne 2, classe TA : Impossible de changer le niveau de cette classe :\r\n"
+                                               "des élèves y sont inscrits.");
+        QTest::newRow("students, other level") << "0" << "1ERE" << refused;
+        QTest::newRow("excluded student counts too") << "1" << "1ERE" << refused;
+        QTest::newRow("students, same level") << "0" << "TLE" << "<accepted>";
+        QTest::newRow("no student, other level") << "" << "1ERE" << "<accepted>";
+    }
+    void updateKeepsTheLevelOfAClassWithStudents()
+    {
+        QFETCH(QString, exclu);
+        QFETCH(QString, niveau);
+        QFETCH(QString, message);
+        fixture::niveau(*db, QStringLiteral("1ERE"), QStringLiteral("Première"), 1, secFr);
+        if (!exclu.isEmpty())
+            eleve(QStringLiteral("E1"), QStringLiteral("TA"), QStringLiteral("M"), QStringLiteral("0"), exclu);
+        const QList<Ligne> lignes{row(2, "TA", "Terminale A bis", niveau)};
+        const Options o{importclasse::CodeMettreAJour};
+        const QStringList before = state();
+        QCOMPARE(refusal([&] { importclasse::verifier(lignes, o); }), message);
+        QCOMPARE(state(), before);
+        if (message != QLatin1String("<accepted>"))
+            return;
+        QVERIFY_THROWS_NO_EXCEPTION(importclasse::ecrire(lignes, o, QStringLiteral("f.xlsx")));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT niv FROM classe WHERE code = 'TA'")).toString(), niveau);
+    }
+
+    // A student placed by another desk between the checking and the writing pass.
+    void writingPassChecksAgain()
+    {
+        fixture::niveau(*db, QStringLiteral("1ERE"), QStringLiteral("Première"), 1, secFr);
+        const QList<Ligne> lignes{row(2, "NEW", "Nouvelle", "TLE"), row(3, "TA", "Terminale A bis", "1ERE")};
+        const Options o{importclasse::CodeMettreAJour};
+        QCOMPARE(refusal([&] { importclasse::verifier(lignes, o); }), QStringLiteral("<accepted>"));
+        eleve(QStringLiteral("E1"), QStringLiteral("TA"), QStringLiteral("M"), QStringLiteral("0"));
+        const QStringList before = state();
+        QCOMPARE(refusal([&] { importclasse::ecrire(lignes, o, QStringLiteral("f.xlsx")); }),
+                 QStringLiteral("Ligne 3, classe TA : Impossible de changer le niveau de cette classe :\r\n"
+                                "des élèves y sont inscrits."));
+        QCOMPARE(state(), before);
+        QCOMPARE(db->count(QStringLiteral("journal")), 0);
+    }
+
+    void importNeedsTheRightAndWritePermission_data()
+    {
+        QTest::addColumn<QStringList>("droits");
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no class right") << QStringList{QStringLiteral("GESTION_NIVEAUX")} << true
+                                        << "Vous n'avez pas le droit d'effectuer cette opération.";
+        QTest::newRow("read-only year") << QStringList{QStringLiteral("GESTION_CLASSES")} << false
+                                        << "Vous ne pouvez pas modifier les données de cette année scolaire.";
+    }
+    void importNeedsTheRightAndWritePermission()
+    {
+        QFETCH(QStringList, droits);
+        QFETCH(bool, canEdit);
+        QFETCH(QString, message);
+        session().Droits = droits;
+        session().CanEditArchive = canEdit;
+        const QStringList before = state();
+        QCOMPARE(refusal([&] { importclasse::importer(book(QStringLiteral("classes.xlsx")), Options{}); }), message);
+        QCOMPARE(refusal([&] { importclasse::ecrire({row(2, "C1", "X", "TLE")}, Options{}, QStringLiteral("f.xlsx")); }),
+                 message);
+        QCOMPARE(state(), before);
     }
 
     void dialogImportsAndReports()

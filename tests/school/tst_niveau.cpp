@@ -1,9 +1,10 @@
 #include "SchoolFixture.h"
+#include "ScreenTest.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "ui/ReferenceRules.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
+#include "core/ReferenceRules.h"
 #include "school/SchoolOps.h"
 #include "school/UniteCNiveau.h"
 #include "school/UnitNiveau.h"
@@ -16,6 +17,10 @@
 #include <QTableWidget>
 #include <QtTest>
 
+using testsupport::child;
+using testsupport::refusal;
+using testsupport::rowWith;
+
 // Ranks, duplicates and deletion guards of levels, and their two screens.
 class TestNiveau : public QObject {
     Q_OBJECT
@@ -23,17 +28,6 @@ class TestNiveau : public QObject {
     std::unique_ptr<TestDatabase> db;
     int secA = 0, secB = 0, vide = 0;
 
-    QString refusal(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const TRefusal &r) {
-            return r.message();
-        } catch (const TAppException &e) {
-            return QStringLiteral("<failed> ") + e.message();
-        }
-        return QStringLiteral("<accepted>");
-    }
     int journalCount(const QString &like)
     {
         return db->count(QStringLiteral("journal"), QStringLiteral("libelle LIKE :l"), {{QStringLiteral("l"), like}});
@@ -178,31 +172,31 @@ private slots:
         TFormManageNiveau f;
         f.applySessionPresets();
         f.show();
-        QVERIFY(f.BitBtnNouveau->isEnabled());
-        QCOMPARE(f.DBGridNiveau->rowCount(), 5);
-        QTest::mouseClick(f.BitBtnNouveau, Qt::LeftButton);
-        QVERIFY(f.PanelEdition->isVisible());
-        QVERIFY(!f.DBGridNiveau->isEnabled());
-        chooseSection(f.ComboBoxSection, vide);
-        QCOMPARE(f.EditNiveauPrecedent->text(), QStringLiteral("Aucun"));
+        QVERIFY(child<QPushButton>(&f, QStringLiteral("BitBtnNouveau"))->isEnabled());
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridNiveau"))->rowCount(), 5);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnNouveau")), Qt::LeftButton);
+        QVERIFY(child<QGroupBox>(&f, QStringLiteral("PanelEdition"))->isVisible());
+        QVERIFY(!child<QTableWidget>(&f, QStringLiteral("DBGridNiveau"))->isEnabled());
+        chooseSection(child<QComboBox>(&f, QStringLiteral("ComboBoxSection")), vide);
+        QCOMPARE(child<QLineEdit>(&f, QStringLiteral("EditNiveauPrecedent"))->text(), QStringLiteral("Aucun"));
         QCOMPARE(f.ordreCourant, 1);
-        QTest::keyClicks(f.EditCode, QStringLiteral("V1"));
-        QTest::keyClicks(f.EditLibelle, QStringLiteral("Vide un"));
-        QTest::mouseClick(f.BitBtnValider, Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(&f, QStringLiteral("EditCode")), QStringLiteral("V1"));
+        QTest::keyClicks(child<QLineEdit>(&f, QStringLiteral("EditLibelle")), QStringLiteral("Vide un"));
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnValider")), Qt::LeftButton);
         QCOMPARE(services.prompts.shown.size(), 0);
-        QCOMPARE(f.EditNiveauPrecedent->text(), QStringLiteral("Vide un"));
+        QCOMPARE(child<QLineEdit>(&f, QStringLiteral("EditNiveauPrecedent"))->text(), QStringLiteral("Vide un"));
         QCOMPARE(f.ordreCourant, 2);
-        QVERIFY(f.EditCode->text().isEmpty());
-        QVERIFY(f.PanelEdition->isVisible());
-        QTest::keyClicks(f.EditCode, QStringLiteral("V2"));
-        QTest::keyClicks(f.EditLibelle, QStringLiteral("Vide deux"));
-        QTest::mouseClick(f.BitBtnValider, Qt::LeftButton);
+        QVERIFY(child<QLineEdit>(&f, QStringLiteral("EditCode"))->text().isEmpty());
+        QVERIFY(child<QGroupBox>(&f, QStringLiteral("PanelEdition"))->isVisible());
+        QTest::keyClicks(child<QLineEdit>(&f, QStringLiteral("EditCode")), QStringLiteral("V2"));
+        QTest::keyClicks(child<QLineEdit>(&f, QStringLiteral("EditLibelle")), QStringLiteral("Vide deux"));
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnValider")), Qt::LeftButton);
         QCOMPARE(fixture::ordreDe(*db, QStringLiteral("V1")), 1);
         QCOMPARE(fixture::ordreDe(*db, QStringLiteral("V2")), 2);
         QCOMPARE(services.sounds.played, (QList<TSound>{TSound::Succes, TSound::Succes}));
-        QTest::mouseClick(f.BitBtnFermerPanel, Qt::LeftButton);
-        QVERIFY(!f.PanelEdition->isVisible());
-        QCOMPARE(f.DBGridNiveau->rowCount(), 7);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnFermerPanel")), Qt::LeftButton);
+        QVERIFY(!child<QGroupBox>(&f, QStringLiteral("PanelEdition"))->isVisible());
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridNiveau"))->rowCount(), 7);
     }
 
     void screenRefusesADuplicateAndKeepsTheFields()
@@ -210,14 +204,14 @@ private slots:
         TFormManageNiveau f;
         f.applySessionPresets();
         f.show();
-        QTest::mouseClick(f.BitBtnNouveau, Qt::LeftButton);
-        chooseSection(f.ComboBoxSection, secA);
-        f.EditCode->setText(QStringLiteral("NEW"));
-        f.EditLibelle->setText(QStringLiteral("premier a"));
-        QTest::mouseClick(f.BitBtnValider, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnNouveau")), Qt::LeftButton);
+        chooseSection(child<QComboBox>(&f, QStringLiteral("ComboBoxSection")), secA);
+        child<QLineEdit>(&f, QStringLiteral("EditCode"))->setText(QStringLiteral("NEW"));
+        child<QLineEdit>(&f, QStringLiteral("EditLibelle"))->setText(QStringLiteral("premier a"));
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnValider")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Il existe un niveau portant ce Nom ou ce Code."));
         QCOMPARE(services.sounds.played, QList<TSound>{TSound::Echec});
-        QCOMPARE(f.EditLibelle->text(), QStringLiteral("premier a"));
+        QCOMPARE(child<QLineEdit>(&f, QStringLiteral("EditLibelle"))->text(), QStringLiteral("premier a"));
         QCOMPARE(db->count(QStringLiteral("niveau")), 5);
     }
 
@@ -226,20 +220,20 @@ private slots:
         TFormManageNiveau f;
         f.applySessionPresets();
         f.show();
-        f.DBGridNiveau->setCurrentCell(rowOf(f.DBGridNiveau, QStringLiteral("B2")), 0);
-        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        child<QTableWidget>(&f, QStringLiteral("DBGridNiveau"))->setCurrentCell(rowOf(child<QTableWidget>(&f, QStringLiteral("DBGridNiveau")), QStringLiteral("B2")), 0);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(),
                  QStringLiteral("Impossible de supprimer ce niveau.\r\nVous devez d'abord supprimer les niveaux supérieurs."));
         services.reset();
-        f.DBGridNiveau->setCurrentCell(rowOf(f.DBGridNiveau, QStringLiteral("B3")), 0);
+        child<QTableWidget>(&f, QStringLiteral("DBGridNiveau"))->setCurrentCell(rowOf(child<QTableWidget>(&f, QStringLiteral("DBGridNiveau")), QStringLiteral("B3")), 0);
         services.prompts.answers << false;
-        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Confirmez-vous cette suppression?"));
         QCOMPARE(db->count(QStringLiteral("niveau")), 5);
         services.prompts.answers << true;
-        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(db->count(QStringLiteral("niveau")), 4);
-        QCOMPARE(rowOf(f.DBGridNiveau, QStringLiteral("B3")), -1);
+        QCOMPARE(rowOf(child<QTableWidget>(&f, QStringLiteral("DBGridNiveau")), QStringLiteral("B3")), -1);
     }
 
     void screenModifiesAndSearches()
@@ -247,26 +241,26 @@ private slots:
         TFormManageNiveau f;
         f.applySessionPresets();
         f.show();
-        f.DBGridNiveau->setCurrentCell(rowOf(f.DBGridNiveau, QStringLiteral("A2")), 0);
-        QTest::mouseClick(f.BitBtnModifier, Qt::LeftButton);
-        QVERIFY(f.EditCode->isReadOnly());
-        QCOMPARE(f.EditNiveauPrecedent->text(), QStringLiteral("Premier A"));
-        f.EditLibelle->setText(QStringLiteral("Autre"));
-        QTest::mouseClick(f.BitBtnAnnuler, Qt::LeftButton);
-        QCOMPARE(f.EditLibelle->text(), QStringLiteral("Second A"));
-        f.EditLibelle->setText(QStringLiteral("Deuxième A"));
-        QTest::mouseClick(f.BitBtnValider, Qt::LeftButton);
-        QVERIFY(!f.PanelEdition->isVisible());
+        child<QTableWidget>(&f, QStringLiteral("DBGridNiveau"))->setCurrentCell(rowOf(child<QTableWidget>(&f, QStringLiteral("DBGridNiveau")), QStringLiteral("A2")), 0);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnModifier")), Qt::LeftButton);
+        QVERIFY(child<QLineEdit>(&f, QStringLiteral("EditCode"))->isReadOnly());
+        QCOMPARE(child<QLineEdit>(&f, QStringLiteral("EditNiveauPrecedent"))->text(), QStringLiteral("Premier A"));
+        child<QLineEdit>(&f, QStringLiteral("EditLibelle"))->setText(QStringLiteral("Autre"));
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnAnnuler")), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(&f, QStringLiteral("EditLibelle"))->text(), QStringLiteral("Second A"));
+        child<QLineEdit>(&f, QStringLiteral("EditLibelle"))->setText(QStringLiteral("Deuxième A"));
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnValider")), Qt::LeftButton);
+        QVERIFY(!child<QGroupBox>(&f, QStringLiteral("PanelEdition"))->isVisible());
         QCOMPARE(db->scalar(QStringLiteral("SELECT nom FROM niveau WHERE code = 'A2'")).toString(), QStringLiteral("Deuxième A"));
 
         // Search by code prefix; "_" is no wildcard.
-        QTest::keyClicks(f.EditRechercheCode, QStringLiteral("B"));
-        QCOMPARE(f.DBGridNiveau->rowCount(), 3);
-        f.EditRechercheCode->setText(QStringLiteral("_"));
-        QCOMPARE(f.DBGridNiveau->rowCount(), 0);
-        f.EditRechercheCode->clear();
-        QTest::keyClicks(f.EditRechercheLibelle, QStringLiteral("prem"));
-        QCOMPARE(f.DBGridNiveau->rowCount(), 2);
+        QTest::keyClicks(child<QLineEdit>(&f, QStringLiteral("EditRechercheCode")), QStringLiteral("B"));
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridNiveau"))->rowCount(), 3);
+        child<QLineEdit>(&f, QStringLiteral("EditRechercheCode"))->setText(QStringLiteral("_"));
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridNiveau"))->rowCount(), 0);
+        child<QLineEdit>(&f, QStringLiteral("EditRechercheCode"))->clear();
+        QTest::keyClicks(child<QLineEdit>(&f, QStringLiteral("EditRechercheLibelle")), QStringLiteral("prem"));
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridNiveau"))->rowCount(), 2);
     }
 
     void screenRights_data()
@@ -287,10 +281,10 @@ private slots:
         session().Droits = right ? QStringList{QStringLiteral("GESTION_NIVEAUX")} : QStringList{};
         TFormManageNiveau f;
         f.applySessionPresets();
-        QCOMPARE(f.BitBtnNouveau->isEnabled(), enabled);
-        QCOMPARE(f.BitBtnModifier->isEnabled(), enabled);
-        QCOMPARE(f.BitBtnSupprimer->isEnabled(), enabled);
-        QVERIFY(f.BitBtnFermer->isEnabled());
+        QCOMPARE(child<QPushButton>(&f, QStringLiteral("BitBtnNouveau"))->isEnabled(), enabled);
+        QCOMPARE(child<QPushButton>(&f, QStringLiteral("BitBtnModifier"))->isEnabled(), enabled);
+        QCOMPARE(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer"))->isEnabled(), enabled);
+        QVERIFY(child<QPushButton>(&f, QStringLiteral("BitBtnFermer"))->isEnabled());
         QCOMPARE(f.windowTitle(), applicationTitle() + QStringLiteral(" - Gestion des niveaux"));
     }
 
@@ -303,14 +297,14 @@ private slots:
         TFormCreateNewNiveau::open(nullptr, [&](const TCNiveau &n) { created.append(n); });
         auto *d = modals.last<TFormCreateNewNiveau>();
         QVERIFY(d);
-        QCOMPARE(d->ComboBoxSection->currentIndex(), -1);
-        QCOMPARE(d->EditNiveauPrecedent->text(), QStringLiteral("Aucun"));
-        chooseSection(d->ComboBoxSection, secA);
-        QCOMPARE(d->EditNiveauPrecedent->text(), QStringLiteral("Second A"));
+        QCOMPARE(child<QComboBox>(d, QStringLiteral("ComboBoxSection"))->currentIndex(), -1);
+        QCOMPARE(child<QLineEdit>(d, QStringLiteral("EditNiveauPrecedent"))->text(), QStringLiteral("Aucun"));
+        chooseSection(child<QComboBox>(d, QStringLiteral("ComboBoxSection")), secA);
+        QCOMPARE(child<QLineEdit>(d, QStringLiteral("EditNiveauPrecedent"))->text(), QStringLiteral("Second A"));
         QCOMPARE(d->OrdreCourant, 3);
-        d->EditCode->setText(QStringLiteral("A3"));
-        d->EditLibelle->setText(QStringLiteral("Troisième A"));
-        QTest::mouseClick(d->BitBtnValider, Qt::LeftButton);
+        child<QLineEdit>(d, QStringLiteral("EditCode"))->setText(QStringLiteral("A3"));
+        child<QLineEdit>(d, QStringLiteral("EditLibelle"))->setText(QStringLiteral("Troisième A"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnValider")), Qt::LeftButton);
         QCOMPARE(created.size(), 1);
         QCOMPARE(created.first().GetOrdre(), 3);
         QCOMPARE(created.first().GetSection()->GetId(), secA);
@@ -325,9 +319,9 @@ private slots:
         bool called = false;
         TFormCreateNewNiveau::open(nullptr, [&](const TCNiveau &) { called = true; });
         auto *d = modals.last<TFormCreateNewNiveau>();
-        d->EditCode->setText(QStringLiteral("Z1"));
-        d->EditLibelle->setText(QStringLiteral("Zed"));
-        QTest::mouseClick(d->BitBtnValider, Qt::LeftButton);
+        child<QLineEdit>(d, QStringLiteral("EditCode"))->setText(QStringLiteral("Z1"));
+        child<QLineEdit>(d, QStringLiteral("EditLibelle"))->setText(QStringLiteral("Zed"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnValider")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Veuillez sélectionner une section"));
         QVERIFY(!called);
         QVERIFY(d->isVisible());

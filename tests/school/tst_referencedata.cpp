@@ -1,7 +1,7 @@
 #include "SchoolFixture.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/AppException.h"
+#include "core/AppException.h"
 #include "school/UniteCBanque.h"
 #include "school/UniteCExamen.h"
 #include "school/UniteCLangue.h"

@@ -1,9 +1,10 @@
 #include "SchoolFixture.h"
+#include "ScreenTest.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
-#include "ui/ReferenceRules.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
+#include "core/ReferenceRules.h"
 #include "school/SchoolOps.h"
 #include "school/UnitExamen.h"
 #include "school/UnitLangue.h"
@@ -21,28 +22,16 @@
 #include <QTableWidget>
 #include <QtTest>
 
+using testsupport::child;
+using testsupport::refusal;
+using testsupport::rowWith;
+
 // Languages, sections, rooms, series and exams: rules and screens.
 class TestReferenceScreens : public QObject {
     Q_OBJECT
     TestServices services;
     std::unique_ptr<TestDatabase> db;
 
-    QString refusal(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const TRefusal &r) {
-            return r.message();
-        }
-        return QStringLiteral("<accepted>");
-    }
-    static int rowWith(QTableWidget *g, int col, const QString &text)
-    {
-        for (int r = 0; r < g->rowCount(); ++r)
-            if (g->item(r, col)->text() == text)
-                return r;
-        return -1;
-    }
 
 private slots:
     void init()
@@ -103,44 +92,49 @@ private slots:
         TFormLangue f;
         f.applySessionPresets();
         f.show();
+        auto *grid = child<QTableWidget>(&f, QStringLiteral("DBGridLangue"));
+        auto *modifier = child<QPushButton>(&f, QStringLiteral("BitBtnModifier"));
         QCOMPARE(f.windowTitle(), applicationTitle() + QStringLiteral(" - Gestion des Langues"));
-        QTest::mouseClick(f.BitBtnModifier, Qt::LeftButton);
+        QTest::mouseClick(modifier, Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Aucune ligne sélectionnée."));
 
-        QTest::mouseClick(f.BitBtnNouveau, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnNouveau")), Qt::LeftButton);
         auto *d = modals.last<TFrmDlgLangue>();
         QVERIFY(d && !d->Edit());
-        QTest::keyClicks(d->EditCode, QStringLiteral("fr"));
-        QCOMPARE(d->EditCode->text(), QStringLiteral("FR"));
-        d->EditLibelle->setText(QStringLiteral("Français"));
-        QTest::mouseClick(d->BitBtnEnregistrer, Qt::LeftButton);
+        auto *code = child<QLineEdit>(d, QStringLiteral("EditCode"));
+        auto *libelle = child<QLineEdit>(d, QStringLiteral("EditLibelle"));
+        auto *enregistrer = child<QPushButton>(d, QStringLiteral("BitBtnEnregistrer"));
+        QTest::keyClicks(code, QStringLiteral("fr"));
+        QCOMPARE(code->text(), QStringLiteral("FR"));
+        libelle->setText(QStringLiteral("Français"));
+        QTest::mouseClick(enregistrer, Qt::LeftButton);
         // Creation keeps the dialog open and empty for the next language.
         QVERIFY(d->isVisible());
-        QVERIFY(d->EditCode->text().isEmpty());
-        QCOMPARE(f.DBGridLangue->rowCount(), 1);
-        d->EditCode->setText(QStringLiteral("EN"));
-        d->EditLibelle->setText(QStringLiteral("Anglais"));
-        QTest::mouseClick(d->BitBtnEnregistrer, Qt::LeftButton);
-        QCOMPARE(f.DBGridLangue->rowCount(), 2);
+        QVERIFY(code->text().isEmpty());
+        QCOMPARE(grid->rowCount(), 1);
+        code->setText(QStringLiteral("EN"));
+        libelle->setText(QStringLiteral("Anglais"));
+        QTest::mouseClick(enregistrer, Qt::LeftButton);
+        QCOMPARE(grid->rowCount(), 2);
         d->close();
 
-        f.DBGridLangue->setCurrentCell(rowWith(f.DBGridLangue, 1, QStringLiteral("EN")), 0);
-        QTest::mouseClick(f.BitBtnModifier, Qt::LeftButton);
+        grid->setCurrentCell(rowWith(grid, 1, QStringLiteral("EN")), 0);
+        QTest::mouseClick(modifier, Qt::LeftButton);
         QPointer<TFrmDlgLangue> dm = modals.last<TFrmDlgLangue>();
         QVERIFY(dm->Edit());
-        QVERIFY(!dm->EditCode->isEnabled());
-        dm->EditLibelle->setText(QStringLiteral("English"));
-        QTest::mouseClick(dm->BitBtnEnregistrer, Qt::LeftButton);
+        QVERIFY(!child<QLineEdit>(dm, QStringLiteral("EditCode"))->isEnabled());
+        child<QLineEdit>(dm, QStringLiteral("EditLibelle"))->setText(QStringLiteral("English"));
+        QTest::mouseClick(child<QPushButton>(dm, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
         QTRY_VERIFY(!dm || !dm->isVisible());
         QCOMPARE(db->scalar(QStringLiteral("SELECT libelle FROM langue WHERE code = 'EN'")).toString(), QStringLiteral("English"));
 
         services.reset();
-        f.DBGridLangue->setCurrentCell(rowWith(f.DBGridLangue, 1, QStringLiteral("EN")), 0);
+        grid->setCurrentCell(rowWith(grid, 1, QStringLiteral("EN")), 0);
         services.prompts.answers << true;
-        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(services.prompts.texts().first(), QStringLiteral("Êtes-vous sûr de vouloir supprimer la langue \"English\" ?"));
         QCOMPARE(db->count(QStringLiteral("langue")), 1);
-        QCOMPARE(f.DBGridLangue->rowCount(), 1);
+        QCOMPARE(grid->rowCount(), 1);
     }
 
     void languageButtonsFollowTheActiveYear()
@@ -148,8 +142,8 @@ private slots:
         session().AnneeActive = false;
         TFormLangue f;
         f.applySessionPresets();
-        QVERIFY(!f.BitBtnNouveau->isEnabled());
-        QVERIFY(!f.BitBtnSupprimer->isEnabled());
+        QVERIFY(!child<QPushButton>(&f, QStringLiteral("BitBtnNouveau"))->isEnabled());
+        QVERIFY(!child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer"))->isEnabled());
     }
 
     // ---- sections
@@ -162,26 +156,26 @@ private slots:
         TFormSection f;
         f.applySessionPresets();
         f.show();
-        QTest::mouseClick(f.BitBtnNouveau, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnNouveau")), Qt::LeftButton);
         auto *d = modals.last<TFrmDlgSection>();
-        QCOMPARE(d->ComboBoxLangue->count(), 2);
-        QCOMPARE(d->ComboBoxLangue->currentIndex(), -1);
-        d->EditCode->setText(QStringLiteral("ANG"));
-        d->EditLibelle->setText(QStringLiteral("Anglophone"));
-        QTest::mouseClick(d->BitBtnEnregistrer, Qt::LeftButton);
+        QCOMPARE(child<QComboBox>(d, QStringLiteral("ComboBoxLangue"))->count(), 2);
+        QCOMPARE(child<QComboBox>(d, QStringLiteral("ComboBoxLangue"))->currentIndex(), -1);
+        child<QLineEdit>(d, QStringLiteral("EditCode"))->setText(QStringLiteral("ANG"));
+        child<QLineEdit>(d, QStringLiteral("EditLibelle"))->setText(QStringLiteral("Anglophone"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Vous devez choisir la langue de la section."));
         QCOMPARE(services.sounds.played, QList<TSound>{TSound::Echec});
-        d->ComboBoxLangue->setCurrentIndex(0); // Anglais (sorted by label)
-        QTest::mouseClick(d->BitBtnEnregistrer, Qt::LeftButton);
+        child<QComboBox>(d, QStringLiteral("ComboBoxLangue"))->setCurrentIndex(0); // Anglais (sorted by label)
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
         QCOMPARE(db->scalar(QStringLiteral("SELECT id_langue FROM section WHERE code = 'ANG'")).toInt(), en);
-        QCOMPARE(d->ComboBoxLangue->currentIndex(), -1);
+        QCOMPARE(child<QComboBox>(d, QStringLiteral("ComboBoxLangue"))->currentIndex(), -1);
         d->close();
 
         // Modification shows the row's language.
-        f.DBGridSection->setCurrentCell(0, 1);
-        QTest::mouseClick(f.BitBtnModifier, Qt::LeftButton);
+        child<QTableWidget>(&f, QStringLiteral("DBGridSection"))->setCurrentCell(0, 1);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnModifier")), Qt::LeftButton);
         d = modals.last<TFrmDlgSection>();
-        QCOMPARE(d->ComboBoxLangue->currentText(), QStringLiteral("Anglais"));
+        QCOMPARE(child<QComboBox>(d, QStringLiteral("ComboBoxLangue"))->currentText(), QStringLiteral("Anglais"));
         d->close();
 
         // A section with a level cannot be deleted.
@@ -189,7 +183,7 @@ private slots:
         fixture::niveau(*db, QStringLiteral("F1"), QStringLiteral("Form one"), 1, id);
         services.reset();
         services.prompts.answers << true;
-        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(),
                  QStringLiteral("Impossible de supprimer cette section.\r\nIl existe des niveaux liés à cette section"));
         QCOMPARE(db->count(QStringLiteral("section")), 1);
@@ -250,32 +244,32 @@ private slots:
         TFormSalle f;
         f.applySessionPresets();
         f.show();
-        QCOMPARE(f.DBGridSalle->rowCount(), 3);
-        QTest::keyClicks(f.EditRecherche, QStringLiteral("_"));
-        QCOMPARE(f.DBGridSalle->rowCount(), 1); // "_" matches itself only
-        f.EditRecherche->clear();
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridSalle"))->rowCount(), 3);
+        QTest::keyClicks(child<QLineEdit>(&f, QStringLiteral("EditRecherche")), QStringLiteral("_"));
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridSalle"))->rowCount(), 1); // "_" matches itself only
+        child<QLineEdit>(&f, QStringLiteral("EditRecherche"))->clear();
 
-        QTest::mouseClick(f.BitBtnNouveau, Qt::LeftButton);
-        QCOMPARE(f.EditCapacite->text(), QStringLiteral("45"));
-        f.EditNom->setText(QStringLiteral("C1"));
-        QTest::mouseClick(f.BitBtnValider, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnNouveau")), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(&f, QStringLiteral("EditCapacite"))->text(), QStringLiteral("45"));
+        child<QLineEdit>(&f, QStringLiteral("EditNom"))->setText(QStringLiteral("C1"));
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnValider")), Qt::LeftButton);
         QCOMPARE(db->scalar(QStringLiteral("SELECT capacite FROM salle WHERE nom = 'C1'")).toInt(), 45);
-        QVERIFY(f.PanelEdition->isVisible());
-        QTest::mouseClick(f.BitBtnFermerPanel, Qt::LeftButton);
+        QVERIFY(child<QGroupBox>(&f, QStringLiteral("PanelEdition"))->isVisible());
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnFermerPanel")), Qt::LeftButton);
 
         const QStringList expected{
             QStringLiteral("Impossible d'effectuer cette opération.\r\nIl existe des classes logées dans cette salle."),
             QStringLiteral("Impossible d'effectuer cette opération.\r\nIl existe des Lecons prévues pour être enseignées dans cette salle.")};
         for (int i = 0; i < 2; ++i) {
             services.reset();
-            f.DBGridSalle->setCurrentCell(rowWith(f.DBGridSalle, 1, i == 0 ? QStringLiteral("A_1") : QStringLiteral("AX1")), 1);
-            QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+            child<QTableWidget>(&f, QStringLiteral("DBGridSalle"))->setCurrentCell(rowWith(child<QTableWidget>(&f, QStringLiteral("DBGridSalle")), 1, i == 0 ? QStringLiteral("A_1") : QStringLiteral("AX1")), 1);
+            QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
             QCOMPARE(services.prompts.lastText(), expected.at(i));
         }
         services.reset();
-        f.DBGridSalle->setCurrentCell(rowWith(f.DBGridSalle, 1, QStringLiteral("B1")), 1);
+        child<QTableWidget>(&f, QStringLiteral("DBGridSalle"))->setCurrentCell(rowWith(child<QTableWidget>(&f, QStringLiteral("DBGridSalle")), 1, QStringLiteral("B1")), 1);
         services.prompts.answers << true;
-        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(db->count(QStringLiteral("salle")), 3);
         QCOMPARE(services.sounds.played, QList<TSound>{TSound::Succes});
     }
@@ -347,41 +341,41 @@ private slots:
         TFormExamen f;
         f.applySessionPresets();
         f.show();
-        QTest::mouseClick(f.BitBtnCreer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnCreer")), Qt::LeftButton);
         auto *d = modals.last<TFormEditExamen>();
         QVERIFY(d);
-        QTest::keyClicks(d->EditNom, QStringLiteral("bac"));
-        QTest::mouseClick(d->BitBtnEnregistrer, Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(d, QStringLiteral("EditNom")), QStringLiteral("bac"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Aucune série sélectionnée."));
         for (int pick = 0; pick < 3; ++pick) {
-            QTest::mouseClick(d->BitBtnInserer, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnInserer")), Qt::LeftButton);
             QPointer<TFormSerie> s = modals.last<TFormSerie>();
             QVERIFY(s && s->isVisible());
             const int row = pick == 1 ? 1 : 0; // A, C, then A again
-            s->DBGridSerie->setCurrentCell(row, 1);
+            child<QTableWidget>(s, QStringLiteral("DBGridSerie"))->setCurrentCell(row, 1);
             s->DBGridSerieDblClick(row);
             QTRY_VERIFY(!s || !s->isVisible());
         }
-        QCOMPARE(d->ListBoxSeries->count(), 2); // picking A twice adds it once
-        QTest::mouseClick(d->BitBtnEnregistrer, Qt::LeftButton);
+        QCOMPARE(child<QListWidget>(d, QStringLiteral("ListBoxSeries"))->count(), 2); // picking A twice adds it once
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
         QCOMPARE(db->count(QStringLiteral("examens")), 1);
         QCOMPARE(db->count(QStringLiteral("examens_series")), 2);
-        QCOMPARE(d->ListBoxSeries->count(), 0);
+        QCOMPARE(child<QListWidget>(d, QStringLiteral("ListBoxSeries"))->count(), 0);
         d->close();
-        QTRY_COMPARE(f.DBGridExamen->rowCount(), 1);
+        QTRY_COMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridExamen"))->rowCount(), 1);
 
         // Modify: the exam's series are listed; remove one and save.
-        QTest::mouseClick(f.BitBtnModifier, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnModifier")), Qt::LeftButton);
         d = modals.last<TFormEditExamen>();
-        QCOMPARE(d->EditNom->text(), QStringLiteral("BAC"));
-        QCOMPARE(d->ListBoxSeries->count(), 2);
-        d->ListBoxSeries->setCurrentRow(0);
-        QTest::mouseClick(d->BitBtnRetirer, Qt::LeftButton);
-        QTest::mouseClick(d->BitBtnEnregistrer, Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(d, QStringLiteral("EditNom"))->text(), QStringLiteral("BAC"));
+        QCOMPARE(child<QListWidget>(d, QStringLiteral("ListBoxSeries"))->count(), 2);
+        child<QListWidget>(d, QStringLiteral("ListBoxSeries"))->setCurrentRow(0);
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnRetirer")), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
         QCOMPARE(db->count(QStringLiteral("examens_series")), 1);
 
         // Delete: links go with the exam, so the series can then be deleted.
-        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(db->count(QStringLiteral("examens")), 0);
         QCOMPARE(db->count(QStringLiteral("examens_series")), 0);
         QVERIFY(services.sounds.played.isEmpty() || !services.sounds.played.contains(TSound::Succes));
@@ -393,19 +387,19 @@ private slots:
         TFormSerie f;
         f.applySessionPresets();
         f.show();
-        QTest::mouseClick(f.BitBtnCreer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnCreer")), Qt::LeftButton);
         auto *d = modals.last<TEditSerieEditSerie>();
-        d->EditNom->setText(QStringLiteral("a"));
-        QTest::mouseClick(d->BitBtnEnregistrer, Qt::LeftButton);
-        QVERIFY(d->EditNom->text().isEmpty());
+        child<QLineEdit>(d, QStringLiteral("EditNom"))->setText(QStringLiteral("a"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
+        QVERIFY(child<QLineEdit>(d, QStringLiteral("EditNom"))->text().isEmpty());
         d->close();
-        QTRY_COMPARE(f.DBGridSerie->rowCount(), 1);
-        QCOMPARE(f.DBGridSerie->item(0, 1)->text(), QStringLiteral("A"));
-        QTest::mouseClick(f.BitBtnSupprimer, Qt::LeftButton);
+        QTRY_COMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridSerie"))->rowCount(), 1);
+        QCOMPARE(child<QTableWidget>(&f, QStringLiteral("DBGridSerie"))->item(0, 1)->text(), QStringLiteral("A"));
+        QTest::mouseClick(child<QPushButton>(&f, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(db->count(QStringLiteral("series")), 0);
         session().CanEditArchive = false;
         f.applySessionPresets();
-        QVERIFY(!f.BitBtnCreer->isEnabled());
+        QVERIFY(!child<QPushButton>(&f, QStringLiteral("BitBtnCreer"))->isEnabled());
     }
 };
 

@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/AppException.h"
-#include "app/Session.h"
+#include "core/AppException.h"
+#include "core/Session.h"
 #include "fees/UniteCFrais.h"
 #include "security/AuthVersementU.h"
 #include "security/DoubleAuthenticationU.h"
@@ -226,6 +226,12 @@ private slots:
         QTest::newRow("shared designation") << "anne" << "anne" << "pw-anne" << "pw-anne" << false << false;
         QTest::newRow("shared designation, other case") << "anne" << "ANNE" << "pw-anne" << "pw-anne" << false << false;
         QTest::newRow("unknown designated login") << "anne" << "ghost" << "pw-anne" << "pw-bruno" << false << false;
+        // The server takes these designations for the same account.
+        QTest::newRow("shared designation, accent") << "Änne" << "anne" << "pw-anne" << "pw-anne" << false << false;
+        QTest::newRow("shared designation, accent and blank") << "bruno" << "Brunó " << "pw-bruno" << "pw-bruno" << false
+                                                              << false;
+        QTest::newRow("accented designation of a real pair") << "Ànne" << "bruno" << "pw-anne" << "pw-bruno" << false
+                                                             << true;
     }
     void doubleAuthentication()
     {

@@ -1,8 +1,8 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Session.h"
 #include "security/AttributionDroitsU.h"
 #include "security/UnitDroits.h"
 
@@ -292,6 +292,29 @@ private slots:
             << "VELTOR Tuitionix/Autres Recettes" << QStringList() << true
             << QStringList{"OTHER_INCOMES_CATEGORY_GESTION", "OTHER_INCOMES_CONSULTATION", "OTHER_INCOMES_AJOUT",
                            "OTHER_INCOMES_MODIFICATION", "OTHER_INCOMES_SUPPRESSION"};
+        QTest::newRow("Report Paramètres all")
+            << "VELTOR Report/Paramètres" << QStringList() << true
+            << QStringList{"PARAM_NIVEAU", "PARAM_CLASSE", "PARAM_PROPORTIONS_NOTES", "PARAMETRES_DEROGATION",
+                           "PARAMETRES_REPPORT", "PARAMETRES_COMPETENCES"};
+        QTest::newRow("Report Autres all")
+            << "VELTOR Report/Autres" << QStringList() << true
+            << QStringList{"NOTE_IMPRESSION_DEMANDE_DE_TRANSFERT", "NOTE_IMPRESSION_BULLETIN_AVEC_SIGNATURE"};
+        // The other pages select nothing, either way.
+        QTest::newRow("Administrateur selects nothing") << "Administrateur" << QStringList() << true << QStringList();
+        QTest::newRow("Administrateur unselects nothing")
+            << "Administrateur" << QStringList{"USR_CREATION", "JOURNAL_CONSULTATION"} << false
+            << QStringList{"USR_CREATION", "JOURNAL_CONSULTATION"};
+        QTest::newRow("Autres Privillèges selects nothing") << "Autres Privillèges" << QStringList() << true
+                                                            << QStringList();
+        QTest::newRow("Tuitionix Paramètres selects nothing") << "VELTOR Tuitionix/Paramètres" << QStringList() << true
+                                                              << QStringList();
+        QTest::newRow("Tuitionix Autres selects nothing") << "VELTOR Tuitionix/Autres" << QStringList() << true
+                                                          << QStringList();
+        QTest::newRow("Emplois de temps selects nothing") << "VELTOR TimeTable/Emplois de temps" << QStringList() << true
+                                                          << QStringList();
+        QTest::newRow("Cahier de texte unselects nothing")
+            << "VELTOR TimeTable/Cahier de texte" << QStringList{"TIME_TABLE_REMPLIR_CAHIER_DE_TEXTE"} << false
+            << QStringList{"TIME_TABLE_REMPLIR_CAHIER_DE_TEXTE"};
         QTest::newRow("Discipline none") << "VELTOR Report/Discipline"
                                          << QStringList{"DISCIPLINE_CONSULTER_CONDUITE", "DISC_SAISIE_ELEVE"} << false
                                          << QStringList();
@@ -437,6 +460,77 @@ private slots:
         QVERIFY(box(QStringLiteral("VERSEMENT_AJOUT"))->isChecked());
         QVERIFY(box(QStringLiteral("CREATION_DES_FRAIS_EXIGIBLES"))->isChecked());
         QVERIFY(!box(QStringLiteral("VERSEMENT_CONSULTATION"))->isChecked());
+    }
+
+    // A click on a box shows its page's "Tout sélectionner" undetermined only on
+    // the pages that select all their boxes.
+    void undeterminedStateOnlyWhereItSelectsAll_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("undetermined");
+        QTest::newRow("Bases") << "GESTION_NIVEAUX" << "Bases" << true;
+        QTest::newRow("Autres Recettes") << "OTHER_INCOMES_AJOUT" << "VELTOR Tuitionix/Autres Recettes" << true;
+        QTest::newRow("Notes") << "NOTE_SAISIE" << "VELTOR Report/Notes" << true;
+        QTest::newRow("Versements") << "VERSEMENT_AJOUT" << "VELTOR Tuitionix/Versements" << false;
+        QTest::newRow("Tuitionix Paramètres") << "PARAMETRE_FRAIS_PAR_NIVEAU" << "VELTOR Tuitionix/Paramètres" << false;
+        QTest::newRow("Administrateur") << "USR_CREATION" << "Administrateur" << false;
+        QTest::newRow("Autres Privillèges") << "PARAM_GLOBAUX" << "Autres Privillèges" << false;
+        QTest::newRow("Emplois de temps") << "PARAMETRES_HORAIRES" << "VELTOR TimeTable/Emplois de temps" << false;
+    }
+    void undeterminedStateOnlyWhereItSelectsAll()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, group);
+        QFETCH(bool, undetermined);
+        db = std::make_unique<TestDatabase>();
+        loginAsAdmin();
+        addUser(QStringLiteral("bea"), QStringLiteral("Béatrice"));
+        TAttributionDroitsForm form;
+        form.show();
+        auto *all = form.findChild<QCheckBox *>(TAttributionDroitsForm::selectAllObjectName(group));
+        QVERIFY(all);
+        form.findChild<QCheckBox *>(TAttributionDroitsForm::boxObjectName(box))->click();
+        QCOMPARE(all->checkState(), undetermined ? Qt::PartiallyChecked : Qt::Unchecked);
+        // And on a page that selects nothing, its own click changes no right.
+        const QStringList before = form.selection().codes();
+        all->click();
+        if (group == QLatin1String("Administrateur") || group == QStringLiteral("Autres Privillèges")
+            || group.startsWith(QLatin1String("VELTOR TimeTable")) || group == QStringLiteral("VELTOR Tuitionix/Paramètres"))
+            QCOMPARE(form.selection().codes(), before);
+    }
+
+    // Rights that could not be read are never saved over the stored ones.
+    void failedLoadIsNeverSaved()
+    {
+        db = std::make_unique<TestDatabase>();
+        loginAsAdmin();
+        addUser(QStringLiteral("bea"), QStringLiteral("Béatrice"));
+        addUser(QStringLiteral("zed"), QStringLiteral("Zoé"));
+        grant(QStringLiteral("zed"), {QStringLiteral("ELEVE_AJOUT"), QStringLiteral("VERSEMENT_AJOUT")});
+        TAttributionDroitsForm form;
+        form.show();
+        auto *users = form.findChild<QComboBox *>(QStringLiteral("ComboBoxUtilisateur"));
+        auto *save = form.findChild<QPushButton *>(QStringLiteral("BitBtnEnregistrer"));
+        QVERIFY(save->isEnabled());
+        QVERIFY_THROWS_NO_EXCEPTION(db->exec(QStringLiteral("RENAME TABLE droits TO droits_absents")));
+        users->setCurrentIndex(1); // Zoé: her rights cannot be read
+        QVERIFY_THROWS_NO_EXCEPTION(db->exec(QStringLiteral("RENAME TABLE droits_absents TO droits")));
+        QVERIFY(!form.rightsLoaded());
+        QCOMPARE(services.prompts.texts(TPromptService::Kind::Error).size(), 1);
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("BitBtnEnregistrer2"))->isEnabled());
+        services.prompts.answers = {true, true};
+        // Even a click that reaches the slot saves nothing and asks nothing.
+        QMetaObject::invokeMethod(&form, "BitBtnEnregistrerClick");
+        QCOMPARE(services.prompts.texts(TPromptService::Kind::Question), QStringList());
+        QCOMPARE(readUserRights(QStringLiteral("zed")), (QStringList{"ELEVE_AJOUT", "VERSEMENT_AJOUT"}));
+        QCOMPARE(journalCount(), 0);
+        // Choosing the user again reads the rights and allows saving.
+        users->setCurrentIndex(0);
+        users->setCurrentIndex(1);
+        QVERIFY(form.rightsLoaded());
+        QVERIFY(save->isEnabled());
     }
 
     void emptySetAsksFirst_data()

@@ -1,8 +1,9 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/ALDataModuleU.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/CommandCatalogue.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
 #include "security/PasswordU.h"
 #include "security/UnitLogin.h"
 
@@ -209,6 +210,23 @@ private slots:
         QVERIFY(passwordText().isEmpty());
     }
 
+    // After login every screen caption names the school, as the main window does.
+    void captionsCarryTheSchoolName()
+    {
+        db->exec(QStringLiteral("INSERT INTO configuration (nom_fr) VALUES ('LYCEE DE LA COLLINE')"));
+        openDialog();
+        QCOMPARE(commandCaption(CommandId::FichierClasse), QStringLiteral("VELTOR Tuitionix - Gestion des classes"));
+        typeAndValidate(QStringLiteral("admin"), QStringLiteral("secret1"));
+        QCOMPARE(session().Login, QStringLiteral("admin"));
+        QCOMPARE(applicationTitle(), QStringLiteral("VELTOR Tuitionix - LYCEE DE LA COLLINE"));
+        QCOMPARE(commandCaption(CommandId::FichierClasse),
+                 QStringLiteral("VELTOR Tuitionix - LYCEE DE LA COLLINE - Gestion des classes"));
+        QCOMPARE(dialog->schoolIdentity().title, QStringLiteral("VELTOR Tuitionix - LYCEE DE LA COLLINE"));
+        // Logged out, the captions no longer name it until the next login.
+        dialog->showAfterLogout();
+        QCOMPARE(applicationTitle(), QStringLiteral("VELTOR Tuitionix"));
+    }
+
     void archivedYear_data()
     {
         QTest::addColumn<QStringList>("rights");
@@ -257,6 +275,47 @@ private slots:
             QCOMPARE(successes, 0);
             QCOMPARE(journalCount(QStringLiteral("libelle LIKE '%refusé%' AND utilisateur = 'caisse'")), 1);
         }
+    }
+
+    // The fifth failed attempt of a showing ends the application, whatever
+    // refused it, and hiding the dialog in between does not restart the count.
+    void fiveAttemptsAtMost_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("ends");
+        const QString w = QStringLiteral("wrong"), a = QStringLiteral("archive"), m = QStringLiteral("minimise");
+        QTest::newRow("archive refusal as fifth") << QStringList{w, w, w, w, a} << true;
+        QTest::newRow("wrong after five refusals of the year") << QStringList{a, a, a, a, a, w} << true;
+        QTest::newRow("minimised and restored") << QStringList{w, w, w, m, w, w} << true;
+        QTest::newRow("four attempts") << QStringList{w, a, m, w, a} << false;
+    }
+    void fiveAttemptsAtMost()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, ends);
+        const QString old = db->addYear();
+        addYearRow(old, QStringLiteral("0"));
+        openDialog();
+        auto *years = dialog->findChild<QComboBox *>(QStringLiteral("ComboBoxAnnee"));
+        years->setCurrentIndex(years->findText(old));
+        addUser(QStringLiteral("caisse"), QStringLiteral("caisse1")); // no right on archives
+        for (const QString &step : std::as_const(steps)) {
+            if (!terminated.isEmpty())
+                break;
+            if (step == QLatin1String("minimise")) {
+                dialog->showMinimized();
+                dialog->hide();
+                dialog->showNormal();
+            } else {
+                typeAndValidate(QStringLiteral("caisse"),
+                                step == QLatin1String("wrong") ? QStringLiteral("mauvais") : QStringLiteral("caisse1"));
+            }
+        }
+        QCOMPARE(terminated, ends ? QList<int>{1} : QList<int>{});
+        QVERIFY(session().Login.isEmpty());
+        // A new showing after a logout starts a new count.
+        dialog->showAfterLogout();
+        QCOMPARE(dialog->attempts(), 0);
     }
 
     void yearListSelectsTheActiveYear()

@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/AppException.h"
-#include "app/Session.h"
+#include "core/AppException.h"
+#include "core/Session.h"
 #include "security/ListeUtilisateursU.h"
 #include "security/UnitUtilisateur.h"
 #include "security/UserFormsU.h"
@@ -73,6 +73,7 @@ private slots:
         addUser(QStringLiteral("admin"), QStringLiteral("Administrateur"));
         session().Login = QStringLiteral("admin");
         session().CanEditArchive = true;
+        session().Droits = QStringList{QStringLiteral("USR_CREATION")};
     }
     void cleanup() { db.reset(); }
 
@@ -160,12 +161,14 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("three characters") << "abc" << "p" << "p" << "Veuillez entrer un login d'au moins quatre caractères." << "";
         QTest::newRow("three after trimming") << "  abc " << "p" << "p" << "Veuillez entrer un login d'au moins quatre caractères." << "";
-        QTest::newRow("four characters") << "abcd" << "pw" << "pw" << "" << "abcd";
-        QTest::newRow("blanks trimmed") << "  caisse1 " << "pw" << "pw" << "" << "caisse1";
+        QTest::newRow("four characters") << "abcd" << "secret9" << "secret9" << "" << "abcd";
+        QTest::newRow("blanks trimmed") << "  caisse1 " << "secret9" << "secret9" << "" << "caisse1";
         QTest::newRow("confirmation differs in case") << "caisse1" << "Secret" << "secret" << "La confirmation du mot de passe est incorrecte." << "";
-        QTest::newRow("login taken") << "admin" << "pw" << "pw" << "Il existe déjà un utilisateur ayant ce login. Veuillez le modifier." << "";
-        QTest::newRow("login taken, other case") << "ADMIN" << "pw" << "pw" << "Il existe déjà un utilisateur ayant ce login. Veuillez le modifier." << "";
-        QTest::newRow("quote in login") << "d'arc" << "pw" << "pw" << "" << "d'arc";
+        QTest::newRow("login taken") << "admin" << "secret9" << "secret9" << "Il existe déjà un utilisateur ayant ce login. Veuillez le modifier." << "";
+        QTest::newRow("login taken, other case") << "ADMIN" << "secret9" << "secret9" << "Il existe déjà un utilisateur ayant ce login. Veuillez le modifier." << "";
+        QTest::newRow("empty password") << "caisse1" << "" << "" << "Le mot de passe doit contenir au moin six (06) caractères." << "";
+        QTest::newRow("five characters") << "caisse1" << "abcde" << "abcde" << "Le mot de passe doit contenir au moin six (06) caractères." << "";
+        QTest::newRow("quote in login") << "d'arc" << "secret9" << "secret9" << "" << "d'arc";
     }
     void createUser()
     {
@@ -247,6 +250,24 @@ private slots:
         QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("Non"));
     }
 
+    // The search escapes "_" and "%" in a way that holds with NO_BACKSLASH_ESCAPES too.
+    void listSearchWithoutBackslashEscapes()
+    {
+        addUser(QStringLiteral("b_x"), QStringLiteral("Underscore"));
+        addUser(QStringLiteral("bax"), QStringLiteral("Autre"));
+        addUser(QStringLiteral("b!_y"), QStringLiteral("Point"));
+        QVERIFY_THROWS_NO_EXCEPTION(
+            db->exec(QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")));
+        TListeUtilisateurs l;
+        l.show();
+        auto *grid = l.findChild<QTableWidget *>(QStringLiteral("DBGridUtilisateurs"));
+        auto *search = l.findChild<QLineEdit *>(QStringLiteral("EditRecherche"));
+        search->setText(QStringLiteral("b_"));
+        QCOMPARE(gridLogins(grid), QStringList{"b_x"});
+        search->setText(QStringLiteral("b!"));
+        QCOMPARE(gridLogins(grid), QStringList{"b!_y"});
+    }
+
     void activationRules_data()
     {
         QTest::addColumn<QString>("login");
@@ -321,8 +342,8 @@ private slots:
         l.execDialog = [](QDialog *d) {
             d->show();
             d->findChild<QLineEdit *>(QStringLiteral("EditLogin"))->setText(QStringLiteral("compta"));
-            d->findChild<QLineEdit *>(QStringLiteral("EditMotDePasse"))->setText(QStringLiteral("pw"));
-            d->findChild<QLineEdit *>(QStringLiteral("EditConfirmation"))->setText(QStringLiteral("pw"));
+            d->findChild<QLineEdit *>(QStringLiteral("EditMotDePasse"))->setText(QStringLiteral("compta1"));
+            d->findChild<QLineEdit *>(QStringLiteral("EditConfirmation"))->setText(QStringLiteral("compta1"));
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
             return d->result();
         };
@@ -374,6 +395,62 @@ private slots:
                                           "l''utilisateur: caisse1'")),
                  1);
         QCOMPARE(db->count(QStringLiteral("journal"), QStringLiteral("utilisateur = 'caisse1'")), 0);
+    }
+
+    // The account operations check the right of their command themselves.
+    void accountOperationsNeedTheRight_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("droits");
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<QString>("message");
+        const QString noRight = QStringLiteral("Vous n'avez pas le droit d'effectuer cette opération.");
+        const QString archived = QStringLiteral("Cette année scolaire est archivée : aucune modification n'est permise.");
+        for (const char *op : {"create", "rename", "suspend", "reset"}) {
+            QTest::addRow("%s without the right", op) << op << QStringList{QStringLiteral("USR_IMPRESSION")} << true << noRight;
+            QTest::addRow("%s in a read-only year", op) << op << QStringList{QStringLiteral("USR_CREATION")} << false
+                                                        << archived;
+        }
+        QTest::newRow("reset to a short password") << "reset short" << QStringList{QStringLiteral("USR_CREATION")} << true
+                                                   << "Le mot de passe doit contenir au moin six (06) caractères.";
+        QTest::newRow("create with an empty password") << "create empty" << QStringList{QStringLiteral("USR_CREATION")}
+                                                       << true << "Le mot de passe doit contenir au moin six (06) caractères.";
+    }
+    void accountOperationsNeedTheRight()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, droits);
+        QFETCH(bool, canEdit);
+        QFETCH(QString, message);
+        addUser(QStringLiteral("caisse1"), QStringLiteral("Caisse"));
+        session().Droits = droits;
+        session().CanEditArchive = canEdit;
+        const auto state = [this] {
+            QStringList out;
+            QSqlQuery q = db->exec(QStringLiteral("SELECT login, pass, etat, nom FROM utilisateur ORDER BY login"));
+            while (q.next())
+                out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                   q.value(3).toString()}.join(QLatin1Char('|'));
+            return out;
+        };
+        const QStringList before = state();
+        const QHash<QString, std::function<void()>> ops{
+            {QStringLiteral("create"), [] { users::createUser(QStringLiteral("compta"), QStringLiteral("secret9"), QStringLiteral("C")); }},
+            {QStringLiteral("create empty"), [] { users::createUser(QStringLiteral("compta"), QString(), QStringLiteral("C")); }},
+            {QStringLiteral("rename"), [] { users::renameUser(QStringLiteral("caisse1"), QStringLiteral("Autre")); }},
+            {QStringLiteral("suspend"), [] { users::setUserActive(QStringLiteral("caisse1"), false); }},
+            {QStringLiteral("reset"), [] { users::resetPassword(QStringLiteral("caisse1"), QStringLiteral("nouveau1")); }},
+            {QStringLiteral("reset short"), [] { users::resetPassword(QStringLiteral("caisse1"), QStringLiteral("abc")); }},
+        };
+        QString got;
+        try {
+            ops.value(operation)();
+        } catch (const TAppException &e) {
+            got = e.message();
+        }
+        QCOMPARE(got, message);
+        QCOMPARE(state(), before);
+        QCOMPARE(db->count(QStringLiteral("journal")), 0);
     }
 
     void ownPassword_data()

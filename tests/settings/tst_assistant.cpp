@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/ALDataModuleU.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/Session.h"
 #include "app/Startup.h"
 #include "security/PasswordU.h"
 #include "settings/AssistantConfigU.h"
@@ -98,6 +98,15 @@ private slots:
         QCOMPARE(w.Etape, 3);
         set(&w, "EditConfirmation", QStringLiteral("pw1"));
         click(&w, "BitBtnSuivant");
+        // Matching but too short, and empty: the administrator's password has six characters at least.
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Le mot de passe doit contenir au moin six (06) caractères."));
+        QCOMPARE(w.Etape, 3);
+        fillAdministrator(w, QStringLiteral("chef"), QString());
+        click(&w, "BitBtnSuivant");
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Le mot de passe doit contenir au moin six (06) caractères."));
+        QCOMPARE(w.Etape, 3);
+        fillAdministrator(w, QStringLiteral("chef"), QStringLiteral("secret1"));
+        click(&w, "BitBtnSuivant");
         QCOMPARE(w.Etape, 4);
         QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("BitBtnSuivant"))->text(), QStringLiteral("&Terminer"));
         // Back and forth keeps the administrator page.
@@ -116,7 +125,7 @@ private slots:
         QCOMPARE(y.value(2).toDate(), QDate(2031, 9, 1));
         QCOMPARE(y.value(3).toString(), QStringLiteral("LYCEE DU LAC"));
         QCOMPARE(db->scalar(QStringLiteral("SELECT nom_fr FROM configuration")).toString(), QStringLiteral("LYCEE DU LAC"));
-        QCOMPARE(db->count(QStringLiteral("utilisateur"), QStringLiteral("login = 'chef' AND pass = sha1('pw1') AND etat = '1'")), 1);
+        QCOMPARE(db->count(QStringLiteral("utilisateur"), QStringLiteral("login = 'chef' AND pass = sha1('secret1') AND etat = '1'")), 1);
         QCOMPARE(db->count(QStringLiteral("droits"), QStringLiteral("utilisateur = 'chef'")), 8);
         QCOMPARE(db->count(QStringLiteral("droits"), QStringLiteral("droit = 'JOURNAL_CONSULTATION'")), 1);
         QCOMPARE(session().Annee, db->yearCode());
@@ -132,7 +141,7 @@ private slots:
         TAssistantConfig w(db->yearCode());
         toYearPage(w, db->yearCode());
         click(&w, "BitBtnSuivant");
-        fillAdministrator(w, QStringLiteral("admin"), QStringLiteral("pw"));
+        fillAdministrator(w, QStringLiteral("admin"), QStringLiteral("secret9"));
         click(&w, "BitBtnSuivant");
         click(&w, "BitBtnSuivant");
         QVERIFY(w.OK);
@@ -171,7 +180,7 @@ private slots:
         QCOMPARE(w.Etape, 2);
         set(&w, "EditNom", QStringLiteral("AUTRE"));
         click(&w, "BitBtnSuivant");
-        fillAdministrator(w, QStringLiteral("nouveau"), QStringLiteral("pw"));
+        fillAdministrator(w, QStringLiteral("nouveau"), QStringLiteral("secret9"));
         click(&w, "BitBtnSuivant");
         click(&w, "BitBtnSuivant");
         QVERIFY(w.OK);
@@ -191,7 +200,7 @@ private slots:
         QCOMPARE(w.Etape, 2);
         click(&w, "BitBtnSuivant");
         // A suspended account keeps its login.
-        fillAdministrator(w, QStringLiteral("ancien"), QStringLiteral("pw"));
+        fillAdministrator(w, QStringLiteral("ancien"), QStringLiteral("secret9"));
         click(&w, "BitBtnSuivant");
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Il existe déjà un utilisateur ayant ce login. Veuillez le modifier."));
         set(&w, "EditLogin", QStringLiteral("admin"));
@@ -211,7 +220,7 @@ private slots:
         TAssistantConfig w(db->yearCode());
         toYearPage(w, db->yearCode());
         click(&w, "BitBtnSuivant");
-        fillAdministrator(w, QStringLiteral("admin"), QStringLiteral("pw"));
+        fillAdministrator(w, QStringLiteral("admin"), QStringLiteral("secret9"));
         click(&w, "BitBtnSuivant");
         click(&w, "BitBtnSuivant");
         QVERIFY(!w.OK);
@@ -236,7 +245,7 @@ private slots:
             TAssistantConfig w(db->yearCode());
             toYearPage(w, db->yearCode());
             click(&w, "BitBtnSuivant");
-            fillAdministrator(w, QStringLiteral("admin"), QStringLiteral("pw"));
+            fillAdministrator(w, QStringLiteral("admin"), QStringLiteral("secret9"));
             click(&w, "BitBtnSuivant");
             click(&w, "BitBtnSuivant");
             QVERIFY(!w.OK);
@@ -248,7 +257,7 @@ private slots:
         toYearPage(again, db->yearCode());
         QCOMPARE(again.Etape, 2); // the year is still to create
         click(&again, "BitBtnSuivant");
-        fillAdministrator(again, QStringLiteral("admin"), QStringLiteral("pw"));
+        fillAdministrator(again, QStringLiteral("admin"), QStringLiteral("secret9"));
         click(&again, "BitBtnSuivant");
         click(&again, "BitBtnSuivant");
         QVERIFY(again.OK);

@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/AppException.h"
-#include "settings/UnitParametre.h"
+#include "core/AppException.h"
+#include "core/UnitParametre.h"
 
 #include <QBuffer>
 #include <QtTest>

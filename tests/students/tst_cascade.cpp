@@ -1,11 +1,15 @@
 #include "StudentFixture.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/ReferenceRules.h"
+#include "core/Session.h"
+#include "core/TransactionGuard.h"
 #include "students/Effectif.h"
 #include "students/EleveCascade.h"
 
+#include <QSqlDatabase>
 #include <QtTest>
 
 namespace {
@@ -107,6 +111,7 @@ private slots:
         services.reset();
         nextId = 1;
         createSchool(*db);
+        session().Droits = QStringList{QStringLiteral("ELEVE_SUPPRESSION")};
     }
     void cleanup() { db.reset(); }
 
@@ -199,6 +204,62 @@ private slots:
         QVERIFY(rowsOf(QStringLiteral("V")) > 0);
         // B2 was suspended: the active students of 6EA are still A1, K, V.
         QCOMPARE(effectif::stored(QStringLiteral("6EA")), 3);
+    }
+
+    // A receipt committed by another desk after this desk's transaction took
+    // its snapshot: the check under lock still sees it, nothing is orphaned.
+    void receiptOfAnotherDeskIsSeen()
+    {
+        school();
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(dataModule().yearConnection(), QStringLiteral("other_desk"));
+        QVERIFY(other.open());
+        TDeleteElevesResult r;
+        {
+            TTransactionGuard guard;
+            QCOMPARE(db->count(QStringLiteral("recu"), QStringLiteral("mat_eleve = 'A1' AND etat = 'V'")), 0);
+            QVERIFY_THROWS_NO_EXCEPTION(TALDataModule::exec(
+                other, QStringLiteral("INSERT INTO recu (numero, mat_eleve, etat) VALUES ('R-NEW', 'A1', 'V')")));
+            QVERIFY_THROWS_NO_EXCEPTION(r = deleteListEleves(QStringLiteral("admin"), {QStringLiteral("A1")}));
+            QVERIFY_THROWS_NO_EXCEPTION(guard.commit());
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other_desk"));
+        QVERIFY(r.supprimes.isEmpty());
+        QCOMPARE(r.refus.size(), 1);
+        QCOMPARE(db->count(QStringLiteral("eleve"), QStringLiteral("mat = 'A1'")), 1);
+    }
+
+    void bulkDeletionNeedsTheRight_data()
+    {
+        QTest::addColumn<QStringList>("droits");
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no deletion right") << QStringList{QStringLiteral("ELEVE_CONSULTATION")} << true
+                                           << "Vous n'avez pas le droit d'effectuer cette opération.";
+        QTest::newRow("read-only year") << QStringList{QStringLiteral("ELEVE_SUPPRESSION")} << false
+                                        << "Vous ne pouvez pas modifier les données de cette année scolaire.";
+    }
+    void bulkDeletionNeedsTheRight()
+    {
+        QFETCH(QStringList, droits);
+        QFETCH(bool, canEdit);
+        QFETCH(QString, message);
+        school();
+        session().Droits = droits;
+        session().CanEditArchive = canEdit;
+        const int before = allRows();
+        QString got;
+        try {
+            deleteListEleves(QStringLiteral("admin"), {QStringLiteral("A1")});
+        } catch (const TRefusal &e) {
+            got = e.message();
+        } catch (const TAppException &e) {
+            got = QStringLiteral("<failed> ") + e.message();
+        }
+        QCOMPARE(got, message);
+        QCOMPARE(allRows(), before);
+        QCOMPARE(db->count(QStringLiteral("journal")), 0);
     }
 
     void headCount_data()

@@ -1,8 +1,8 @@
 #include "StudentFixture.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
 #include "students/EleveRules.h"
 #include "students/UniteCEleve.h"
 

@@ -1,8 +1,11 @@
 #include "StudentFixture.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/AppException.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/ReferenceRules.h"
+#include "core/TransactionGuard.h"
+#include "core/Session.h"
 #include "students/UniteCParamMatricule.h"
 #include "students/UnitGenerationMatricule.h"
 #include "ui/ModalRunner.h"
@@ -12,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QSqlDatabase>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(TCParamMatricule)
@@ -205,6 +209,87 @@ private slots:
             insertEleve(*db, p[1], QStringLiteral("N"), {}, p[0]);
         }
         QCOMPARE(TCParamMatricule::Generate(param, false), expected);
+    }
+
+    // Registration writes the matricule in the transaction that generates it;
+    // another desk that committed the same value first makes it take the next.
+    void generatedAndInsertedInOneTransaction_data()
+    {
+        QTest::addColumn<QString>("failure"); // how the insert fails; empty: it does not
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("taken by another desk meanwhile") << "" << "24K002";
+        QTest::newRow("any other failure passes on") << "refused" << "<failed> refused";
+        QTest::newRow("half-done insert leaves nothing") << "half" << "<failed> half";
+    }
+    void generatedAndInsertedInOneTransaction()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, expected);
+        const TCParamMatricule k = rule(QStringLiteral("24"), QStringLiteral("K"), QStringLiteral("*"), 3, 3,
+                                        QStringLiteral("2"), QStringLiteral("0"));
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(dataModule().yearConnection(), QStringLiteral("other_desk"));
+        QVERIFY(other.open());
+        const auto insert = [&](const QString &mat) {
+            dataModule().execYear(QStringLiteral("INSERT INTO personne (mat, nom) VALUES (:m, 'Nouveau')"),
+                                  {{QStringLiteral("m"), mat}});
+            if (failure == QLatin1String("half"))
+                throw TAppException(QStringLiteral("half"));
+            if (failure == QLatin1String("refused"))
+                throw TAppException(QStringLiteral("refused"));
+            dataModule().execYear(QStringLiteral("INSERT INTO eleve (mat, idclasse) VALUES (:m, '6EA')"),
+                                  {{QStringLiteral("m"), mat}});
+        };
+        QString got;
+        {
+            TTransactionGuard guard;
+            QCOMPARE(db->count(QStringLiteral("personne")), 0); // this desk's snapshot
+            QVERIFY_THROWS_NO_EXCEPTION(TALDataModule::exec(
+                other, QStringLiteral("INSERT INTO personne (mat, nom) VALUES ('24K001', 'Autre guichet')")));
+            try {
+                got = TCParamMatricule::GenerateAndInsert(k, insert);
+                guard.commit();
+            } catch (const TAppException &e) {
+                got = QStringLiteral("<failed> ") + e.message();
+            }
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other_desk"));
+        QCOMPARE(got, expected);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT nom FROM personne WHERE mat = '24K001'")).toString(),
+                 QStringLiteral("Autre guichet"));
+        QCOMPARE(db->count(QStringLiteral("personne")), failure.isEmpty() ? 2 : 1);
+        QCOMPARE(db->count(QStringLiteral("eleve"), QStringLiteral("mat = '24K002'")), failure.isEmpty() ? 1 : 0);
+    }
+
+    void savingARuleNeedsTheRight()
+    {
+        session().Droits = QStringList{QStringLiteral("ELEVE_AJOUT")};
+        session().CanEditArchive = true;
+        const TCParamMatricule k = rule(QStringLiteral("24"), QStringLiteral("K"), QStringLiteral("*"), 3, 3,
+                                        QStringLiteral("2"), QStringLiteral("0"));
+        QVERIFY_THROWS_EXCEPTION(TRefusal, saveParamMatricule(k, QStringLiteral("admin")));
+        session().Droits = QStringList{QStringLiteral("PARAMETRES_FORMAT_MATRICULE")};
+        session().CanEditArchive = false;
+        QVERIFY_THROWS_EXCEPTION(TRefusal, saveParamMatricule(k, QStringLiteral("admin")));
+        QCOMPARE(db->count(QStringLiteral("generation_matricule")), 0);
+        QCOMPARE(db->count(QStringLiteral("journal")), 0);
+    }
+
+    // The series lookup escapes its LIKE pattern in a way that holds whatever
+    // the server's handling of backslashes.
+    void seriesWithoutBackslashEscapes()
+    {
+        QVERIFY_THROWS_NO_EXCEPTION(
+            dataModule().execYear(QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")));
+        insertEleve(*db, QStringLiteral("AB55"), QStringLiteral("N"), {}, QStringLiteral("6EA"));
+        insertEleve(*db, QStringLiteral("A_03"), QStringLiteral("N"), {}, QStringLiteral("6EA"));
+        insertEleve(*db, QStringLiteral("A!_07"), QStringLiteral("N"), {}, QStringLiteral("6EA"));
+        const TCParamMatricule p = rule(QStringLiteral("A_"), QStringLiteral("#"), QStringLiteral("*"), 2, 2,
+                                        QStringLiteral("2"), QStringLiteral("0"));
+        QString m;
+        QVERIFY_THROWS_NO_EXCEPTION(m = TCParamMatricule::Generate(p, false));
+        QCOMPARE(m, QStringLiteral("A_04"));
     }
 
     void nonNumericTailRestartsAtOne()

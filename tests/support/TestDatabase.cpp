@@ -1,12 +1,12 @@
 #include "TestDatabase.h"
 
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Cipher.h"
-#include "app/ConfigFile.h"
-#include "app/DatabaseSetup.h"
-#include "app/Fonctions.h"
-#include "app/Session.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Cipher.h"
+#include "core/ConfigFile.h"
+#include "core/DatabaseSetup.h"
+#include "core/Fonctions.h"
+#include "core/Session.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Sounds.h"
+#include "ui/Sounds.h"
 #include "ui/Prompts.h"
 
 #include <QString>

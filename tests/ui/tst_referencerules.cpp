@@ -1,9 +1,9 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "app/AppException.h"
-#include "app/SqlText.h"
+#include "core/AppException.h"
+#include "core/SqlText.h"
 #include "ui/ComboLoader.h"
-#include "ui/ReferenceRules.h"
+#include "ui/ReferenceLoad.h"
 
 #include <QComboBox>
 #include <QtTest>

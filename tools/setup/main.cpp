@@ -1,10 +1,10 @@
 // tuitionix-setup: creates the global database and a school year's database
 // on a MariaDB/MySQL server, and writes the enciphered configuration file.
-#include "app/AppException.h"
-#include "app/Cipher.h"
-#include "app/ConfigFile.h"
-#include "app/DatabaseSetup.h"
-#include "app/Fonctions.h"
+#include "core/AppException.h"
+#include "core/Cipher.h"
+#include "core/ConfigFile.h"
+#include "core/DatabaseSetup.h"
+#include "core/Fonctions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,6 +37,10 @@ int main(int argc, char **argv)
     setup.port = p.value(port);
     setup.user = p.value(user);
     setup.password = p.isSet(password) ? p.value(password) : qEnvironmentVariable("TUITIONIX_DB_PASSWORD");
+    if (!TDatabaseSetup::isValidPort(setup.port)) {
+        err << TDatabaseSetup::invalidPortText(setup.port) << "\n";
+        return 2;
+    }
     if (setup.user.isEmpty()) {
         err << "Le compte MySQL (--user) est obligatoire.\n";
         return 2;
