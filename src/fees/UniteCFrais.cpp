@@ -1,7 +1,8 @@
 #include "fees/UniteCFrais.h"
-#include "app/ALDataModuleU.h"
-#include "app/AppException.h"
-#include "app/Fonctions.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "ui/ComboLoader.h"
 
 #include <QRegularExpression>
 
@@ -83,4 +84,134 @@ QString TCFrais::ListeFraisToListeStringId(const QList<TCFrais> &liste)
     for (const TCFrais &f : liste)
         ids.append(QString::number(f.GetId()));
     return ids.join(QStringLiteral(", "));
+}
+
+namespace {
+
+void fill(QComboBox *combo, const QList<TCFrais> &fees, bool withAll, const QString &allLabel)
+{
+    combo::requireBox(combo);
+    combo::freeAll(combo);
+    if (withAll) {
+        TCFrais tout = TCFrais::Tout();
+        tout.SetLibelle(allLabel);
+        combo::addItem(combo, allLabel, std::make_unique<TCFrais>(tout));
+    }
+    for (const TCFrais &f : fees)
+        combo::addItem(combo, f.GetLibelle(), std::make_unique<TCFrais>(f));
+    combo::endLoad(combo, combo::Selection::First);
+}
+
+QList<TCFrais> byNiveau(const QString &codeNiveau, const QString &annee, const QString &user, const QString &mat,
+                        bool sansVersement)
+{
+    const QString db = checkedYearDatabaseName(annee);
+    QVariantMap binds{{QStringLiteral("niveau"), codeNiveau}};
+    QString sql = feeColumns(db) + QStringLiteral("INNER JOIN ") + db
+                  + QStringLiteral(".frais_niveau FN ON FN.id_frais = F.id AND FN.etat = 'V' "
+                                   "AND FN.code_niveau = :niveau WHERE 1 = 1");
+    if (!user.isEmpty()) {
+        sql += QStringLiteral(" AND ") + TCFrais::authorisationCondition(QStringLiteral("F.id"), QStringLiteral("login"), db);
+        binds.insert(QStringLiteral("login"), user);
+    }
+    if (!mat.isEmpty() || sansVersement) {
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM ") + db + QStringLiteral(".tranche_eleve TE INNER JOIN ") + db
+               + QStringLiteral(".tranche T ON T.id = TE.id_tranche WHERE T.id_frais = F.id "
+                                "AND TE.mat_eleve = :mat AND TE.etat = 'V')");
+        binds.insert(QStringLiteral("mat"), mat);
+    }
+    if (sansVersement)
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + db + QStringLiteral(".recu R INNER JOIN ") + db
+               + QStringLiteral(".recu_frais RF ON RF.numero_recu = R.numero INNER JOIN ") + db
+               + QStringLiteral(".frais_niveau FX ON FX.id = RF.id_frais_niveau AND FX.etat = 'V' "
+                                "WHERE R.etat = 'V' AND R.mat_eleve = :mat AND FX.id_frais = F.id)");
+    sql += QStringLiteral(" ORDER BY F.libelle ASC");
+    QSqlQuery q = dataModule().execYear(sql, binds);
+    return readFees(q);
+}
+
+} // namespace
+
+void TCFrais::LoadComboBox(QComboBox *combo, bool withAllOption)
+{
+    combo::requireBox(combo);
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT F.id, F.libelle, F.montant, F.priorite, F.category_id FROM frais F ORDER BY F.libelle ASC"));
+    fill(combo, readFees(q), withAllOption, QStringLiteral("Tout"));
+}
+
+void TCFrais::LoadComboBoxByNiveau(QComboBox *combo, const QString &codeNiveau, const QString &annee,
+                                   bool withAllOption, const QString &connectedUser, const QString &matriculeEleve)
+{
+    combo::requireBox(combo);
+    fill(combo, byNiveau(codeNiveau, annee, connectedUser, matriculeEleve, false), withAllOption,
+         QStringLiteral("Tout"));
+}
+
+void TCFrais::LoadComboBoxByNiveauSansVersement(QComboBox *combo, const QString &codeNiveau, const QString &annee,
+                                                const QString &connectedUser, const QString &matriculeEleve)
+{
+    combo::requireBox(combo);
+    fill(combo, byNiveau(codeNiveau, annee, connectedUser, matriculeEleve, true), false, QString());
+}
+
+QList<TCFrais> TCFrais::FindFraisNotInNiveau(const QString &codeNiveau, const QString &annee)
+{
+    const QString db = checkedYearDatabaseName(annee);
+    QSqlQuery q = dataModule().execYear(
+        feeColumns(db) + QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM ") + db
+            + QStringLiteral(".frais_niveau FN WHERE FN.id_frais = F.id AND FN.code_niveau = :niveau "
+                             "AND FN.etat = 'V') ORDER BY F.priorite ASC, F.libelle ASC"),
+        {{QStringLiteral("niveau"), codeNiveau}});
+    return readFees(q);
+}
+
+void TCFrais::LoadComboBoxFraisNotInNiveau(QComboBox *combo, const QString &codeNiveau, const QString &annee,
+                                           bool withAllOption)
+{
+    combo::requireBox(combo);
+    fill(combo, FindFraisNotInNiveau(codeNiveau, annee), withAllOption, QString());
+}
+
+void TCFrais::FreeCombobox(QComboBox *combo)
+{
+    if (combo)
+        combo::freeAll(combo);
+}
+
+std::optional<TCFrais> TCFrais::FindById(int id)
+{
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT F.id, F.libelle, F.montant, F.priorite, F.category_id FROM frais F WHERE F.id = :id"),
+        {{QStringLiteral("id"), id}});
+    const QList<TCFrais> l = readFees(q);
+    if (l.isEmpty())
+        return std::nullopt;
+    return l.first();
+}
+
+QList<TCFrais> TCFrais::GetFraisToPay(const QString &loginUtilisateur, const QString &matriculeEleve)
+{
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT F.id, F.libelle, F.montant, F.priorite, F.category_id FROM frais F "
+                       "WHERE EXISTS (SELECT 1 FROM tranche_eleve TE INNER JOIN tranche T ON T.id = TE.id_tranche "
+                       "WHERE T.id_frais = F.id AND TE.mat_eleve = :mat AND TE.etat = 'V') AND ")
+            + authorisationCondition(QStringLiteral("F.id"), QStringLiteral("login"))
+            + QStringLiteral(" ORDER BY F.priorite ASC, F.libelle ASC"),
+        {{QStringLiteral("mat"), matriculeEleve}, {QStringLiteral("login"), loginUtilisateur}});
+    return readFees(q);
+}
+
+bool TCFrais::PaymentAlreadyRegistered(int idFrais, const QString &annee)
+{
+    const QString db = checkedYearDatabaseName(annee);
+    const QString lock = dataModule().InTransaction() ? QStringLiteral(" FOR UPDATE") : QString();
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT R.numero FROM ") + db + QStringLiteral(".recu_frais RF INNER JOIN ") + db
+            + QStringLiteral(".recu R ON R.numero = RF.numero_recu INNER JOIN ") + db
+            + QStringLiteral(".frais_niveau FN ON FN.id = RF.id_frais_niveau AND FN.etat = 'V' "
+                             "WHERE FN.id_frais = :id AND R.etat = 'V' LIMIT 1")
+            + lock,
+        {{QStringLiteral("id"), idFrais}});
+    return q.next();
 }

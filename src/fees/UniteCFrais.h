@@ -2,6 +2,9 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
+
+class QComboBox;
 
 // A school fee of the year (table frais).
 class TCFrais {
@@ -49,6 +52,33 @@ public:
     // database name.
     static QString authorisationCondition(const QString &feeIdColumn, const QString &loginBind,
                                           const QString &database = {});
+
+    // Choosers: each item carries its TCFrais (freed with the box); the first
+    // item is selected. "Tout" (id -1) first when asked.
+    static void LoadComboBox(QComboBox *combo, bool withAllOption);
+    // Fees actively attached to the level; only those the user may collect
+    // when a login is given; only those of which the student holds active rows
+    // when a matricule is given. By label.
+    static void LoadComboBoxByNiveau(QComboBox *combo, const QString &codeNiveau, const QString &annee,
+                                     bool withAllOption, const QString &connectedUser = {},
+                                     const QString &matriculeEleve = {});
+    // As above (student filter always on), leaving out the fees he already
+    // paid on a valid receipt.
+    static void LoadComboBoxByNiveauSansVersement(QComboBox *combo, const QString &codeNiveau, const QString &annee,
+                                                  const QString &connectedUser, const QString &matriculeEleve);
+    // Fees not actively attached to the level, by priority then label; the
+    // "all" entry has an empty label here.
+    static void LoadComboBoxFraisNotInNiveau(QComboBox *combo, const QString &codeNiveau, const QString &annee,
+                                             bool withAllOption);
+    static void FreeCombobox(QComboBox *combo);
+
+    static std::optional<TCFrais> FindById(int id);
+    static QList<TCFrais> FindFraisNotInNiveau(const QString &codeNiveau, const QString &annee);
+    // Fees of which the student holds active rows and that the user may collect.
+    static QList<TCFrais> GetFraisToPay(const QString &loginUtilisateur, const QString &matriculeEleve);
+    // Some valid receipt has a line on an active attachment of this fee.
+    // Inside a transaction the lines read stay locked until it ends.
+    static bool PaymentAlreadyRegistered(int idFrais, const QString &annee);
 
     static bool IsInList(const QList<TCFrais> &liste, const TCFrais &frais);
     // "3, 7, 12"; empty for an empty list.

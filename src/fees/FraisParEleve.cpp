@@ -1,0 +1,562 @@
+#include "fees/FraisParEleve.h"
+#include "core/ALDataModuleU.h"
+#include "core/Money.h"
+#include "core/ReferenceRules.h"
+#include "core/Session.h"
+#include "core/TransactionGuard.h"
+#include "core/UnitJournal.h"
+#include "core/UnitParametre.h"
+#include "fees/FeesSql.h"
+#include "fees/Standing.h"
+#include "school/UniteCMotifReduction.h"
+
+#include <QDate>
+#include <QSet>
+
+namespace {
+
+const QString ErreurPrefix = QStringLiteral("Une erreur est survenue :\r\n");
+const QString AnnulePrefix = QStringLiteral("Operation annuléé. Une erreur est survenue :\r\n");
+
+TALDataModule &dm() { return dataModule(); }
+
+QVariantMap matBind(const QString &mat) { return {{QStringLiteral("mat"), mat}}; }
+
+QString niveauDeClasse(const QString &codeClasse)
+{
+    const QVariant v = dm().scalarYear(QStringLiteral("SELECT niv FROM classe WHERE code = :code"),
+                                       {{QStringLiteral("code"), codeClasse}});
+    if (!v.isValid())
+        throw TAppException(QStringLiteral("La classe ") + codeClasse + QStringLiteral(" n'existe pas."));
+    return v.toString();
+}
+
+// Locks the student's row for the rest of the transaction; false when he does not exist.
+bool lockEleve(const QString &mat)
+{
+    QSqlQuery q = dm().execYear(QStringLiteral("SELECT mat FROM eleve WHERE mat = :mat FOR UPDATE"), matBind(mat));
+    return q.next();
+}
+
+// Inside a transaction the receipts read are locked, so no desk can add a
+// valid one for him before this transaction ends.
+bool hasValidPaymentLocked(const QString &mat)
+{
+    QSqlQuery q = dm().execYear(QStringLiteral("SELECT R.numero FROM recu R "
+                                               "WHERE R.etat = 'V' AND R.mat_eleve = :mat LIMIT 1 FOR UPDATE"),
+                                matBind(mat));
+    return q.next();
+}
+
+struct TEleveNom {
+    QString nom;
+    QString prenom;
+};
+TEleveNom nomEleve(const QString &mat)
+{
+    QSqlQuery q = dm().execYear(QStringLiteral("SELECT P.nom, P.pnom FROM personne P WHERE P.mat = :mat"), matBind(mat));
+    if (q.next())
+        return {q.value(0).toString(), q.value(1).toString()};
+    return {};
+}
+
+void journalStatut(const QList<standing::TChange> &changes)
+{
+    for (const standing::TChange &c : changes) {
+        const TEleveNom n = nomEleve(c.matricule);
+        UpdateJournal(session().Login,
+                      QStringLiteral("Changement de statut de l'élève ") + c.matricule + QStringLiteral(" -- ") + n.nom
+                          + QStringLiteral(" -- ") + n.prenom + QStringLiteral("\r\n") + QStringLiteral(" Nouveau Statut : ")
+                          + (c.enRegle ? QStringLiteral("En Règle") : QStringLiteral("Non En Règle")),
+                      journal::DomaineEleves, journal::OperationModification);
+    }
+}
+
+struct TTrancheStd {
+    int id = 0;
+    int ordre = 0;
+    double montant = 0;
+};
+QList<TTrancheStd> tranchesDuFrais(int idFrais, bool descendant)
+{
+    QSqlQuery q = dm().execYear(QStringLiteral("SELECT T.id, T.ordre, T.montant FROM tranche T WHERE T.id_frais = :id "
+                                               "ORDER BY T.ordre ")
+                                    + (descendant ? QStringLiteral("DESC") : QStringLiteral("ASC")),
+                                {{QStringLiteral("id"), idFrais}});
+    QList<TTrancheStd> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
+    return out;
+}
+
+QString fraisJournalText(const TCFrais &f)
+{
+    return QString::number(f.GetId()) + QStringLiteral(" -- ") + f.GetLibelle() + QStringLiteral(" -- ")
+           + feesql::plainAmount(f.GetMontant());
+}
+
+QList<TCFrais> readFrais(QSqlQuery &q)
+{
+    QList<TCFrais> out;
+    while (q.next())
+        out.append(TCFrais(q.value(0).toInt(), q.value(3).toInt(), q.value(2).toDouble(), q.value(1).toString()));
+    return out;
+}
+
+} // namespace
+
+void assignCompulsoryFees(const QStringList &matricules, const QString &codeClasse)
+{
+    feesql::requireWrite();
+    feesql::wrapFailure(ErreurPrefix, [&] {
+        QStringList mats;
+        for (const QString &m : matricules)
+            if (!m.trimmed().isEmpty() && !mats.contains(m.trimmed()))
+                mats << m.trimmed();
+        if (mats.isEmpty())
+            return;
+        TTransactionGuard guard;
+        // A softly removed attachment gives inactive rows, reactivated with it.
+        QSqlQuery q = dm().execYear(
+            QStringLiteral("SELECT T.id, T.montant, FN.etat "
+                           "FROM niveau N INNER JOIN frais_niveau FN ON N.code = FN.code_niveau "
+                           "INNER JOIN frais F ON F.id = FN.id_frais "
+                           "INNER JOIN tranche T ON T.id_frais = F.id INNER JOIN classe C ON C.niv = N.code "
+                           "WHERE FN.optionnel = '0' AND C.code = :classe ORDER BY F.priorite, F.id, T.ordre"),
+            {{QStringLiteral("classe"), codeClasse}});
+        QList<QVariantList> rows;
+        while (q.next())
+            for (const QString &mat : mats)
+                rows.append({mat, q.value(0), money::round(q.value(1).toDouble()), q.value(2)});
+        feesql::insertRows(QStringLiteral("INSERT INTO tranche_eleve (mat_eleve, id_tranche, montant, etat) VALUES "), 4,
+                           rows);
+        standing::refresh(mats);
+        guard.commit();
+    });
+}
+
+void transferFeesOnClassChange(const QStringList &matricules, const QString &ancienneClasse,
+                               const QString &nouvelleClasse, QStringList &acceptes, QStringList &refuses)
+{
+    feesql::requireWrite();
+    feesql::wrapFailure(ErreurPrefix, [&] {
+        TTransactionGuard guard;
+        const bool memeNiveau = niveauDeClasse(ancienneClasse) == niveauDeClasse(nouvelleClasse);
+        QStringList changent;
+        for (const QString &raw : matricules) {
+            const QString mat = raw.trimmed();
+            if (mat.isEmpty())
+                continue;
+            lockEleve(mat);
+            if (!memeNiveau && hasValidPaymentLocked(mat)) {
+                refuses << mat;
+                continue;
+            }
+            acceptes << mat;
+            if (!memeNiveau)
+                changent << mat;
+        }
+        for (const QString &mat : changent) {
+            // Cancelled receipts are audit records: they, their lines and the
+            // rows their lines point to stay; those rows no longer count.
+            dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'A' WHERE mat_eleve = :mat "
+                                         "AND EXISTS (SELECT 1 FROM versement V WHERE V.id_tranche_eleve = tranche_eleve.id)"),
+                          matBind(mat));
+            dm().execYear(QStringLiteral("DELETE FROM tranche_eleve WHERE mat_eleve = :mat "
+                                         "AND NOT EXISTS (SELECT 1 FROM versement V WHERE V.id_tranche_eleve = tranche_eleve.id)"),
+                          matBind(mat));
+            dm().execYear(QStringLiteral("DELETE FROM reduction_frais WHERE mat_eleve = :mat"), matBind(mat));
+        }
+        if (!changent.isEmpty())
+            assignCompulsoryFees(changent, nouvelleClasse);
+        guard.commit();
+    });
+}
+
+bool hasValidPayment(const QString &matricule)
+{
+    bool found = false;
+    feesql::wrapFailure(ErreurPrefix, [&] {
+        QSqlQuery q = dm().execYear(QStringLiteral("SELECT mat_eleve FROM recu R "
+                                                   "WHERE R.etat = 'V' AND R.mat_eleve = :mat LIMIT 1"),
+                                    matBind(matricule));
+        found = q.next();
+    });
+    return found;
+}
+
+TReductionResult applyReduction(const TCFrais &frais, const QString &matricule, const TCMotifReduction &motif,
+                                double montant)
+{
+    feesql::requireWrite(QStringLiteral("REDUCTION_FRAIS_PAR_ELEVE"));
+    if (!std::isfinite(montant) || money::less(montant, 0))
+        throw TRefusal(QStringLiteral("Le montant de la réduction est incorrect."), TRefusal::Kind::Warning);
+    TReductionResult result;
+    feesql::wrapFailure(ErreurPrefix, [&] {
+        TTransactionGuard guard;
+        if (!lockEleve(matricule))
+            throw TRefusal(QStringLiteral("Impossible de trouver un élève avec ce matricule : ") + matricule);
+        const QVariantMap fm{{QStringLiteral("mat"), matricule}, {QStringLiteral("frais"), frais.GetId()}};
+        const int lignes =
+            dm().scalarYear(QStringLiteral("SELECT COUNT(*) FROM tranche_eleve TE INNER JOIN tranche T "
+                                           "ON T.id = TE.id_tranche WHERE TE.etat = 'V' AND TE.mat_eleve = :mat "
+                                           "AND T.id_frais = :frais"),
+                            fm)
+                .toInt();
+        if (lignes == 0)
+            throw TRefusal(QStringLiteral("Cet élève ne doit pas ce frais."), TRefusal::Kind::Warning);
+        const bool apresVersement = TParametre::GetParamValueText(
+                                        session().Annee,
+                                        QStringLiteral("TUITIONIX_AUTHORIZED_SCHOOL_FEES_DISCOUNT_ADD_REMOUVE_AFTER_PAYMENT"),
+                                        QStringLiteral("0"))
+                                    == QLatin1String("1");
+        if (!apresVersement) {
+            // What has been paid on the fee must not be lowered under it.
+            QSqlQuery paye = dm().execYear(
+                QStringLiteral("SELECT V.id FROM versement V INNER JOIN recu R ON R.numero = V.numero_recu "
+                               "AND R.etat = 'V' INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
+                               "INNER JOIN tranche T ON T.id = TE.id_tranche "
+                               "WHERE R.mat_eleve = :mat AND T.id_frais = :frais LIMIT 1 FOR UPDATE"),
+                fm);
+            if (paye.next())
+                throw TRefusal(QStringLiteral("Cet élève a déjà effectué un versement.\r\n Impossible de réduire les "
+                                              "frais.\r\nVeuillez annuler tous les versements effectués par cet élève "
+                                              "avant de réaliser cette opération."),
+                               TRefusal::Kind::Warning);
+        }
+
+        const QList<TTrancheStd> tranches = tranchesDuFrais(frais.GetId(), true);
+        for (const TTrancheStd &t : tranches)
+            dm().execYear(QStringLiteral("UPDATE tranche_eleve SET montant = :montant WHERE etat = 'V' "
+                                         "AND mat_eleve = :mat AND id_tranche = :id_tranche"),
+                          {{QStringLiteral("montant"), money::round(t.montant)},
+                           {QStringLiteral("mat"), matricule},
+                           {QStringLiteral("id_tranche"), t.id}});
+        qint64 reste = money::toCentimes(montant);
+        for (const TTrancheStd &t : tranches) {
+            if (reste <= 0)
+                break;
+            const qint64 standard = money::toCentimes(t.montant);
+            result.messages << QStringLiteral("FRAIS : ") + frais.GetLibelle() + QStringLiteral("\r\n")
+                                   + QStringLiteral("MONTANT : ") + money::format(t.montant, 0) + QStringLiteral("\r\n")
+                                   + QStringLiteral("Reduction : ") + money::format(money::fromCentimes(reste), 0);
+            qint64 nouveau = 0;
+            if (standard >= reste) {
+                nouveau = standard - reste;
+                reste = 0;
+            } else {
+                reste -= standard;
+            }
+            dm().execYear(QStringLiteral("UPDATE tranche_eleve SET montant = :montant WHERE etat = 'V' "
+                                         "AND mat_eleve = :mat AND id_tranche = :id_tranche"),
+                          {{QStringLiteral("montant"), money::fromCentimes(nouveau)},
+                           {QStringLiteral("mat"), matricule},
+                           {QStringLiteral("id_tranche"), t.id}});
+        }
+        result.montantApplique = money::fromCentimes(money::toCentimes(montant) - reste);
+
+        const QString fraisTexte = fraisJournalText(frais);
+        QSqlQuery existant = dm().execYear(QStringLiteral("SELECT id FROM reduction_frais WHERE id_frais = :frais "
+                                                          "AND mat_eleve = :mat ORDER BY id FOR UPDATE"),
+                                           fm);
+        const QString laid = feesql::plainAmount(result.montantApplique);
+        if (existant.next()) {
+            const int idReduction = existant.value(0).toInt();
+            if (!money::isZero(result.montantApplique)) {
+                dm().execYear(QStringLiteral("UPDATE reduction_frais SET montant = :montant, motif = :motif, "
+                                             "id_motif = :id_motif WHERE id = :id_reduction"),
+                              {{QStringLiteral("montant"), result.montantApplique},
+                               {QStringLiteral("motif"), motif.GetMotif()},
+                               {QStringLiteral("id_motif"), motif.GetId()},
+                               {QStringLiteral("id_reduction"), idReduction}});
+                UpdateJournal(session().Login,
+                              QStringLiteral("Modification de la réduction sur le frais ") + fraisTexte
+                                  + QStringLiteral(", pour l'élève de matricule ") + matricule + QStringLiteral("\r\n")
+                                  + QStringLiteral("Nouvelle réduction : ") + laid,
+                              journal::DomaineVersements, journal::OperationModification);
+            } else {
+                dm().execYear(QStringLiteral("DELETE FROM reduction_frais WHERE id = :id_reduction"),
+                              {{QStringLiteral("id_reduction"), idReduction}});
+                UpdateJournal(session().Login,
+                              QStringLiteral("Annulation de la réduction sur le frais ") + fraisTexte
+                                  + QStringLiteral(" pour l'élève de matricule ") + matricule,
+                              journal::DomaineVersements, journal::OperationModification);
+            }
+        } else if (!money::isZero(result.montantApplique)) {
+            // No reduction and no row before: nothing to record.
+            dm().execYear(QStringLiteral("INSERT INTO reduction_frais (id_frais, mat_eleve, montant, motif, id_motif) "
+                                         "VALUES (:id_frais, :mat_eleve, :montant, :motif, :id_motif)"),
+                          {{QStringLiteral("id_frais"), frais.GetId()},
+                           {QStringLiteral("mat_eleve"), matricule},
+                           {QStringLiteral("montant"), result.montantApplique},
+                           {QStringLiteral("motif"), motif.GetMotif()},
+                           {QStringLiteral("id_motif"), motif.GetId()}});
+            UpdateJournal(session().Login,
+                          QStringLiteral("Réduction des frais ") + fraisTexte + QStringLiteral(" pour l'élève de matricule ")
+                              + matricule + QStringLiteral("\r\n") + QStringLiteral(" Montant de la réduction = ") + laid,
+                          journal::DomaineVersements, journal::OperationModification);
+        }
+
+        QList<standing::TChange> changes;
+        standing::refresh(matricule, &changes);
+        for (const standing::TChange &c : changes)
+            UpdateJournal(session().Login,
+                          QStringLiteral("Changement de statut de l'élève ayant pour matricule ") + c.matricule
+                              + QStringLiteral("\r\n") + QStringLiteral(" Nouveau Statut : ")
+                              + (c.enRegle ? QStringLiteral("En Règle") : QStringLiteral("Non En Règle")),
+                          journal::DomaineEleves, journal::OperationModification);
+        result.enRegle = standing::estEnRegle(matricule);
+        guard.commit();
+    });
+    return result;
+}
+
+double getTotalReduction(const QString &matricule, const QList<int> &idsFrais)
+{
+    double total = 0;
+    feesql::wrapFailure(ErreurPrefix, [&] {
+        QVariantMap binds = matBind(matricule);
+        QString filtre;
+        if (!idsFrais.isEmpty())
+            filtre = QStringLiteral(" AND F.id IN (") + feesql::inList(QStringLiteral("frais"), idsFrais, binds)
+                     + QLatin1Char(')');
+        total = dm().scalarYear(QStringLiteral("SELECT COALESCE(SUM(T.montant), 0) - COALESCE(SUM(TE.montant), 0) "
+                                               "FROM frais F INNER JOIN frais_niveau FN ON FN.id_frais = F.id "
+                                               "AND FN.etat = 'V' "
+                                               "INNER JOIN classe C ON C.niv = FN.code_niveau "
+                                               "INNER JOIN eleve E ON E.idclasse = C.code AND E.mat = :mat "
+                                               "INNER JOIN tranche T ON T.id_frais = F.id "
+                                               "INNER JOIN tranche_eleve TE ON TE.id_tranche = T.id "
+                                               "AND TE.mat_eleve = E.mat AND TE.etat = 'V' WHERE 1 = 1")
+                                    + filtre,
+                                binds)
+                    .toDouble();
+    });
+    return money::round(total);
+}
+
+TReductionFrais getReductionForFee(const QString &matricule, int idFrais)
+{
+    TReductionFrais r;
+    feesql::wrapFailure(ErreurPrefix, [&] {
+        r.montant = getTotalReduction(matricule, {idFrais});
+        QSqlQuery q = dm().execYear(QStringLiteral("SELECT motif FROM reduction_frais WHERE mat_eleve = :mat "
+                                                   "AND id_frais = :frais ORDER BY id LIMIT 1"),
+                                    {{QStringLiteral("mat"), matricule}, {QStringLiteral("frais"), idFrais}});
+        if (q.next())
+            r.motif = q.value(0).toString();
+    });
+    return r;
+}
+
+QList<TCFrais> getListeFraisParEleve(const QString &matricule, int maximum)
+{
+    QList<TCFrais> out;
+    feesql::wrapFailure(AnnulePrefix, [&] {
+        QString sql = QStringLiteral(
+            "SELECT DISTINCT F.id, F.libelle, F.montant, F.priorite FROM frais F "
+            "INNER JOIN frais_niveau FN ON FN.id_frais = F.id AND FN.etat = 'V' AND FN.optionnel = '0' "
+            "INNER JOIN classe C ON C.niv = FN.code_niveau "
+            "INNER JOIN eleve E ON E.idclasse = C.code AND E.mat = :mat AND E.exclu = '0' "
+            "INNER JOIN tranche T ON T.id_frais = F.id "
+            "INNER JOIN tranche_eleve TE ON TE.id_tranche = T.id AND TE.mat_eleve = E.mat AND TE.etat = 'V' "
+            "ORDER BY F.priorite ASC, F.libelle ASC");
+        QVariantMap binds = matBind(matricule);
+        if (maximum >= 0) {
+            sql += QStringLiteral(" LIMIT :maximum");
+            binds.insert(QStringLiteral("maximum"), maximum);
+        }
+        QSqlQuery q = dm().execYear(sql, binds);
+        out = readFrais(q);
+    });
+    return out;
+}
+
+QString getDateLimiteFrais(int idFrais)
+{
+    QString out;
+    feesql::wrapFailure(AnnulePrefix, [&] {
+        const QVariant v = dm().scalarYear(
+            QStringLiteral("SELECT MAX(T.date_limite_payement) FROM tranche T WHERE T.id_frais = :id"),
+            {{QStringLiteral("id"), idFrais}});
+        if (v.isValid() && !v.isNull())
+            out = v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    });
+    return out;
+}
+
+// ---------------------------------------------------------------- one student's fees
+
+namespace {
+
+// Fees of the student's level the user may collect and the student has not
+// paid on a valid receipt through an active attachment.
+QString modifiablesSql(QVariantMap &binds, const QString &mat, const QString &login)
+{
+    binds.insert(QStringLiteral("mat"), mat);
+    binds.insert(QStringLiteral("login"), login);
+    return QStringLiteral(
+               "SELECT F.id FROM frais F INNER JOIN frais_niveau FN ON FN.id_frais = F.id AND FN.etat = 'V' "
+               "INNER JOIN classe C ON C.niv = FN.code_niveau "
+               "INNER JOIN eleve E ON E.idclasse = C.code AND E.mat = :mat WHERE ")
+           + TCFrais::authorisationCondition(QStringLiteral("F.id"), QStringLiteral("login"))
+           + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM recu R INNER JOIN recu_frais RF ON RF.numero_recu = R.numero "
+                            "INNER JOIN frais_niveau FX ON FX.id = RF.id_frais_niveau AND FX.etat = 'V' "
+                            "WHERE R.etat = 'V' AND R.mat_eleve = E.mat AND FX.id_frais = F.id)");
+}
+
+const QString HoldsActiveRow = QStringLiteral(
+    "EXISTS (SELECT 1 FROM tranche_eleve TE INNER JOIN tranche T ON T.id = TE.id_tranche "
+    "WHERE T.id_frais = F.id AND TE.mat_eleve = :mat AND TE.etat = 'V')");
+
+QList<TCFrais> fraisDuJeu(const QString &mat, const QString &login, bool attribues)
+{
+    QVariantMap binds;
+    const QString ids = modifiablesSql(binds, mat, login);
+    QSqlQuery q = dm().execYear(QStringLiteral("SELECT F.id, F.libelle, F.montant, F.priorite FROM frais F WHERE F.id IN (")
+                                    + ids + QStringLiteral(") AND ") + (attribues ? QString() : QStringLiteral("NOT "))
+                                    + HoldsActiveRow + QStringLiteral(" ORDER BY F.libelle ASC"),
+                                binds);
+    return readFrais(q);
+}
+
+} // namespace
+
+QList<int> fraisModifiablesPourEleve(const QString &matricule, const QString &login)
+{
+    QVariantMap binds;
+    QSqlQuery q = dm().execYear(modifiablesSql(binds, matricule, login) + QStringLiteral(" ORDER BY F.libelle"), binds);
+    QList<int> out;
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
+QList<TCFrais> fraisAttribuesAEleve(const QString &matricule, const QString &login)
+{
+    return fraisDuJeu(matricule, login, true);
+}
+
+QList<TCFrais> fraisNonAttribuesAEleve(const QString &matricule, const QString &login)
+{
+    return fraisDuJeu(matricule, login, false);
+}
+
+void ajouterFraisAEleve(const TCFrais &frais, const QString &matricule)
+{
+    feesql::requireWrite(QStringLiteral("PARAMETRE_FRAIS_PAR_ELEVE"));
+    if (frais.GetId() <= 0)
+        throw TRefusal(QStringLiteral("Aucun Frais sélectionné pour être ajouté à un élève"));
+    feesql::wrapFailure(QStringLiteral("Une erreur est survenue : \r\n"), [&] {
+        TTransactionGuard guard;
+        if (!lockEleve(matricule))
+            throw TRefusal(QStringLiteral("Impossible de trouver un élève avec ce matricule : ") + matricule);
+        if (!fraisModifiablesPourEleve(matricule, session().Login).contains(frais.GetId()))
+            throw TRefusal(QStringLiteral("Ce frais ne peut pas être attribué à cet élève."), TRefusal::Kind::Warning);
+        const int actives =
+            dm().scalarYear(QStringLiteral("SELECT COUNT(*) FROM tranche_eleve TE INNER JOIN tranche T "
+                                           "ON T.id = TE.id_tranche WHERE T.id_frais = :frais AND TE.mat_eleve = :mat "
+                                           "AND TE.etat = 'V'"),
+                            {{QStringLiteral("frais"), frais.GetId()}, {QStringLiteral("mat"), matricule}})
+                .toInt();
+        if (actives > 0)
+            throw TRefusal(QStringLiteral("Ce frais est déjà attribué à cet élève."), TRefusal::Kind::Warning);
+        QList<QVariantList> rows;
+        for (const TTrancheStd &t : tranchesDuFrais(frais.GetId(), false))
+            rows.append({t.id, matricule, money::round(t.montant), QStringLiteral("V")});
+        feesql::insertRows(QStringLiteral("INSERT INTO tranche_eleve (id_tranche, mat_eleve, montant, etat) VALUES "), 4,
+                           rows);
+        const TEleveNom n = nomEleve(matricule);
+        UpdateJournal(session().Login,
+                      QStringLiteral("Ajout du Frais ") + fraisJournalText(frais) + QStringLiteral(" à l'élève ")
+                          + matricule + QStringLiteral(" -- ") + n.nom + QStringLiteral(" -- ") + n.prenom,
+                      journal::DomaineEleves, journal::OperationModification);
+        QList<standing::TChange> changes;
+        standing::refresh(matricule, &changes);
+        journalStatut(changes);
+        guard.commit();
+    });
+}
+
+TRetraitFrais retirerFraisEleve(const TCFrais &frais, const QString &matricule)
+{
+    feesql::requireWrite(QStringLiteral("PARAMETRE_FRAIS_PAR_ELEVE"));
+    if (frais.GetId() <= 0)
+        throw TRefusal(QStringLiteral("Aucun Frais sélectionné pour suppression"));
+    TRetraitFrais result = TRetraitFrais::Supprime;
+    feesql::wrapFailure(QStringLiteral("Une erreur est survenue : \r\n"), [&] {
+        TTransactionGuard guard;
+        if (!lockEleve(matricule))
+            throw TRefusal(QStringLiteral("Impossible de trouver un élève avec ce matricule : ") + matricule);
+        const QVariantMap fm{{QStringLiteral("frais"), frais.GetId()}, {QStringLiteral("mat"), matricule}};
+        QSqlQuery q = dm().execYear(QStringLiteral("SELECT R.etat FROM recu R INNER JOIN recu_frais RF "
+                                                   "ON RF.numero_recu = R.numero INNER JOIN frais_niveau FN "
+                                                   "ON FN.id = RF.id_frais_niveau WHERE R.mat_eleve = :mat "
+                                                   "AND FN.id_frais = :frais FOR UPDATE"),
+                                    fm);
+        bool recus = false;
+        while (q.next()) {
+            recus = true;
+            if (q.value(0).toString() == QLatin1String("V"))
+                throw TRefusal(QStringLiteral("Il y a des Versements VALIDES pour ce Frais effectués par cet élève\r\n"
+                                              "Impossible de le retirer parmi les frais de l'élève."),
+                               TRefusal::Kind::Warning);
+        }
+        if (recus) {
+            dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'A' WHERE id_tranche IN "
+                                         "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais) AND mat_eleve = :mat"),
+                          fm);
+            result = TRetraitFrais::Desactive;
+        } else {
+            dm().execYear(QStringLiteral("DELETE FROM tranche_eleve WHERE mat_eleve = :mat AND id_tranche IN "
+                                         "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais)"),
+                          fm);
+            // A reduction on a fee he no longer owes would be reported for nothing.
+            dm().execYear(QStringLiteral("DELETE FROM reduction_frais WHERE mat_eleve = :mat AND id_frais = :frais"), fm);
+        }
+        const TEleveNom n = nomEleve(matricule);
+        UpdateJournal(session().Login,
+                      QStringLiteral("Annulation du Frais ") + fraisJournalText(frais) + QStringLiteral(" pour l'élève ")
+                          + matricule + QStringLiteral(" -- ") + n.nom + QStringLiteral(" -- ") + n.prenom,
+                      journal::DomaineEleves, journal::OperationModification);
+        QList<standing::TChange> changes;
+        standing::refresh(matricule, &changes);
+        journalStatut(changes);
+        guard.commit();
+    });
+    return result;
+}
+
+double montantVerseSurFrais(const QString &matricule, int idFrais)
+{
+    return money::round(dm().scalarYear(QStringLiteral("SELECT COALESCE(SUM(V.montant), 0) FROM versement V "
+                                                       "INNER JOIN recu R ON R.numero = V.numero_recu AND R.etat = 'V' "
+                                                       "AND R.mat_eleve = :mat "
+                                                       "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
+                                                       "INNER JOIN tranche T ON T.id = TE.id_tranche "
+                                                       "WHERE T.id_frais = :frais"),
+                                          {{QStringLiteral("mat"), matricule}, {QStringLiteral("frais"), idFrais}})
+                              .toDouble());
+}
+
+TEleveFrais eleveFraisInfo(const QString &matricule)
+{
+    QSqlQuery q = dm().execYear(QStringLiteral("SELECT E.mat, P.nom, P.pnom, E.idclasse, C.niv FROM eleve E "
+                                               "LEFT JOIN personne P ON P.mat = E.mat "
+                                               "LEFT JOIN classe C ON C.code = E.idclasse WHERE E.mat = :mat"),
+                                matBind(matricule));
+    if (!q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+            q.value(4).toString()};
+}
+
+bool reductionBloqueeParVersement(const QString &matricule)
+{
+    const bool apres = TParametre::GetParamValueText(
+                           session().Annee,
+                           QStringLiteral("TUITIONIX_AUTHORIZED_SCHOOL_FEES_DISCOUNT_ADD_REMOUVE_AFTER_PAYMENT"),
+                           QStringLiteral("0"))
+                       == QLatin1String("1");
+    return !apres && hasValidPayment(matricule);
+}

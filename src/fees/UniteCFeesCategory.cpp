@@ -1,0 +1,59 @@
+#include "fees/UniteCFeesCategory.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/ReferenceRules.h"
+#include "ui/ComboLoader.h"
+
+void TCFeesCategory::LoadComboBox(QComboBox *combo, const QString &annee, bool withAllOption,
+                                  const QString &allOptionLabel)
+{
+    combo::requireBox(combo);
+    if (annee.trimmed().isEmpty())
+        throw TAppException(QStringLiteral("Vous devez passer l'annee scolaire."));
+    const QList<TCFeesCategory> all = FindAll(annee);
+    combo::freeAll(combo);
+    if (withAllOption)
+        combo::addItem(combo, allOptionLabel, std::make_unique<TCFeesCategory>(0, allOptionLabel));
+    for (const TCFeesCategory &c : all)
+        combo::addItem(combo, c.GetLib(), std::make_unique<TCFeesCategory>(c));
+    combo::endLoad(combo, combo::Selection::First);
+}
+
+void TCFeesCategory::FreeCombobox(QComboBox *combo)
+{
+    if (combo)
+        combo::freeAll(combo);
+}
+
+QList<TCFeesCategory> TCFeesCategory::FindAll(const QString &annee)
+{
+    const QString db = ref::yearDatabase(annee);
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT id, label FROM ") + db
+                                        + QStringLiteral(".fees_category ORDER BY label ASC"));
+    QList<TCFeesCategory> out;
+    while (q.next())
+        out.append(TCFeesCategory(q.value(0).toInt(), q.value(1).toString()));
+    return out;
+}
+
+std::unique_ptr<TCFeesCategory> TCFeesCategory::FindByID(int id, const QString &annee)
+{
+    const QString db = ref::yearDatabase(annee);
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT id, label FROM ") + db
+                                            + QStringLiteral(".fees_category WHERE id = :id"),
+                                        {{QStringLiteral("id"), id}});
+    if (!q.next())
+        return nullptr;
+    return std::make_unique<TCFeesCategory>(q.value(0).toInt(), q.value(1).toString());
+}
+
+bool TCFeesCategory::HasLinkedFrais(int id, const QString &annee)
+{
+    const QString db = ref::yearDatabase(annee);
+    return dataModule()
+               .scalarYear(QStringLiteral("SELECT COUNT(*) FROM ") + db
+                               + QStringLiteral(".frais WHERE category_id = :id"),
+                           {{QStringLiteral("id"), id}})
+               .toInt()
+           > 0;
+}
