@@ -1,0 +1,81 @@
+#include "expenses/UniteCOtherIncomes.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Fonctions.h"
+#include "ui/ComboLoader.h"
+
+#include <QSqlQuery>
+
+namespace {
+// These loaders word the missing year without the extra accent of the others.
+QString yearDb(const QString &annee)
+{
+    if (annee.trimmed().isEmpty())
+        throw TAppException(QStringLiteral("Vous devez passer l'année scolaire."));
+    return checkedYearDatabaseName(annee.trimmed());
+}
+} // namespace
+
+void TCOtherIncomesCategory::LoadComboBox(QComboBox *combobox, const QString &annee, bool withAllOption)
+{
+    combo::requireBox(combobox);
+    const QString db = yearDb(annee);
+    combo::freeAll(combobox);
+    if (withAllOption)
+        combo::addItem(combobox, QStringLiteral("Toutes les catégories"),
+                       std::make_unique<TCOtherIncomesCategory>(0, QString(), QStringLiteral("Toutes les catégories")));
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT `C`.`id`, `C`.`label`, `C`.`description` "
+                                                       "FROM `%1`.`other_incomes_category` `C` ORDER BY `C`.`label` ASC")
+                                            .arg(db));
+    while (q.next())
+        combo::addItem(combobox, q.value(1).toString(),
+                       std::make_unique<TCOtherIncomesCategory>(q.value(0).toInt(), q.value(2).toString(),
+                                                                q.value(1).toString()));
+    combo::endLoad(combobox, combo::Selection::First);
+}
+
+void TCOtherIncomesCategory::FreeComboBox(QComboBox *combobox) { combo::freeAll(combobox); }
+
+QList<TCOtherIncomesCategory> TCOtherIncomesCategory::FindAll(const QString &annee)
+{
+    QList<TCOtherIncomesCategory> out;
+    try {
+        QSqlQuery q = dataModule().execYear(
+            QStringLiteral("SELECT id, label, description FROM `%1`.other_incomes_category ORDER BY label ASC").arg(yearDb(annee)));
+        while (q.next())
+            out.append(TCOtherIncomesCategory(q.value(0).toInt(), q.value(2).toString(), q.value(1).toString()));
+    } catch (const TAppException &) {
+        out.clear();
+    }
+    return out;
+}
+
+std::unique_ptr<TCOtherIncomesCategory> TCOtherIncomesCategory::FindByID(int id, const QString &annee)
+{
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT id, label, description FROM `%1`.other_incomes_category WHERE id = :id").arg(yearDb(annee)),
+        {{QStringLiteral("id"), id}});
+    if (!q.next())
+        return nullptr;
+    return std::make_unique<TCOtherIncomesCategory>(q.value(0).toInt(), q.value(2).toString(), q.value(1).toString());
+}
+
+bool TCOtherIncomesCategory::HasLinkedIncomes(int id, const QString &annee)
+{
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT id FROM `%1`.other_incomes WHERE category_id = :id LIMIT 1").arg(yearDb(annee)),
+        {{QStringLiteral("id"), id}});
+    return q.next();
+}
+
+std::unique_ptr<TCOtherIncomes> TCOtherIncomes::FindByID(int id, const QString &annee)
+{
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT id, category_id, income_date, amount, comment "
+                                                       "FROM `%1`.other_incomes WHERE id = :id")
+                                            .arg(yearDb(annee)),
+                                        {{QStringLiteral("id"), id}});
+    if (!q.next())
+        return nullptr;
+    return std::make_unique<TCOtherIncomes>(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDate(),
+                                            q.value(3).toDouble(), q.value(4).toString());
+}
