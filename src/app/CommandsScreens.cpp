@@ -2,6 +2,7 @@
 // its registration here (one line per command); until then the command stays
 // disabled in the main window (see commands::unavailableCommands()).
 #include "app/AboutU.h"
+#include "core/CommandCatalogue.h"
 #include "app/Commands.h"
 #include "app/CommandsTools.h"
 #include "security/AttributionDroitsU.h"
@@ -19,7 +20,21 @@
 #include "school/UnitSalle.h"
 #include "school/UnitSection.h"
 #include "school/UnitSerie.h"
+#include "students/EnrolmentHooks.h"
+#include "students/UnitEnregEleve.h"
+#include "students/UnitListInsc.h"
 #include "students/UnitGenerationMatricule.h"
+#include "fees/FraisParEleve.h"
+#include "fees/FraisReports.h"
+#include "fees/UnitFraisEleve.h"
+#include "fees/Standing.h"
+#include "fees/UnitFrais.h"
+#include "fees/UnitFraisNiveau.h"
+#include "expenses/UnitCategorieCharge.h"
+#include "expenses/UnitDepense.h"
+#include "expenses/UnitEnregDepense.h"
+#include "expenses/UnitImpressionDepense.h"
+#include "expenses/UnitOtherIncomes.h"
 
 void commands::registerStandardCommands()
 {
@@ -66,8 +81,43 @@ void commands::registerStandardCommands()
     registerCommand(C::ParametresSections, [](QWidget *parent) { TFormSection::open(parent); });
     registerCommand(C::ParametresMotifsReduction, [](QWidget *parent) { TFormGestionMotifReduction::open(parent); });
     registerCommand(C::EtatsListeBanques, [](QWidget *) { imprimerListeBanques(); });
+    // Fees.
+    registerCommand(C::ScolariteFrais, [](QWidget *parent) { TFormConsultFrais::open(parent); });
+    registerCommand(C::ScolariteCategoriesFrais, [](QWidget *parent) { TFormGestionFeesCategory::open(parent); });
+    registerCommand(C::ParametresFraisParNiveau, [](QWidget *parent) { TFormParametrageFraisParNiveau::open(parent); });
+    registerCommand(C::EtatsListeFrais, [](QWidget *parent) { openListeFrais(parent); });
+    registerCommand(C::EtatsRepartitionFrais, [](QWidget *parent) { TSelectNiv::open(parent); });
     // Students.
+    // A student placed in a class owes the compulsory fees of its level.
+    enrolment::setStudentPlacedHook([](const QString &matricule, const QString &codeClasse) {
+        assignCompulsoryFees({matricule}, codeClasse);
+        standing::refresh(matricule);
+    });
+    registerCommand(C::EleveNouveau, [](QWidget *parent) { TEnregElv::open(parent); });
+    // The student picker: modes whose screen exists open it on a double click.
+    TListInsc::setOpener(listinsc::ModeFraisParEleve, [](QWidget *parent, const QString &matricule) {
+        TFormParametrageFraisParEleve::open(parent, matricule, false);
+    });
+    TListInsc::setOpener(listinsc::ModeReduction, [](QWidget *parent, const QString &matricule) {
+        TFormReduireFais::open(parent, matricule);
+    });
+    registerCommand(C::ParametresFraisParEleve, [](QWidget *parent) {
+        TListInsc::open(parent, listinsc::ModeFraisParEleve, commandCaption(C::ParametresFraisParEleve));
+    });
+    registerCommand(C::ParametresReduireFrais, [](QWidget *parent) {
+        TListInsc::open(parent, listinsc::ModeReduction, commandCaption(C::ParametresReduireFrais));
+    });
     registerCommand(C::ParametresFormatMatricules, [](QWidget *parent) { TFormGenerationMatricule::open(parent); });
+
+    // Expenses and other incomes.
+    registerCommand(C::DepensesCategoriesCharge, [](QWidget *parent) { Tcategoriechrg::open(parent); });
+    registerCommand(C::DepensesCharges, [](QWidget *parent) { TCharge::open(parent); });
+    registerCommand(C::DepensesEnregistrer, [](QWidget *parent) { Tenregdepense::open(parent); });
+    registerCommand(C::DepensesConsulter, [](QWidget *parent) { Tdepense::open(parent); });
+    registerCommand(C::DepensesImprimerCharges, [](QWidget *) { imprimerListeCharges(); });
+    registerCommand(C::DepensesImprimerDepenses, [](QWidget *parent) { Tidepense::open(parent); });
+    registerCommand(C::RecettesCategories, [](QWidget *parent) { TFormGestionOtherIncomesCategory::open(parent); });
+    registerCommand(C::Recettes, [](QWidget *parent) { TFormListeOtherIncomes::open(parent); });
 
     registerCommand(C::AideAPropos, [](QWidget *parent) {
         TAboutBox box(parent);

@@ -4,7 +4,7 @@
 #include "app/AccueilU.h"
 #include "app/Commands.h"
 #include "app/CommandsTools.h"
-#include "app/Session.h"
+#include "core/Session.h"
 #include "security/UnitDroits.h"
 
 #include <QAction>
@@ -185,7 +185,9 @@ private slots:
         QTest::newRow("Quitter") << CommandId::FichierQuitter << true;
         QTest::newRow("About") << CommandId::AideAPropos << true;
         QTest::newRow("Niveau") << CommandId::FichierNiveau << true;
-        QTest::newRow("Frais (later)") << CommandId::ScolariteFrais << false;
+        QTest::newRow("Frais") << CommandId::ScolariteFrais << true;
+        QTest::newRow("Dépenses") << CommandId::DepensesEnregistrer << true;
+        QTest::newRow("Bilan financier (later)") << CommandId::EtatsBilanFinancier << false;
         QTest::newRow("Versement (later)") << CommandId::VersementNouveau << false;
     }
     void commandsWithoutScreenAreDisabled()
