@@ -1,5 +1,6 @@
 #include "ExpenseFixture.h"
 #include "TestDatabase.h"
+#include "ScreenTest.h"
 #include "TestSupport.h"
 #include "core/ALDataModuleU.h"
 #include "core/ReferenceRules.h"
@@ -18,22 +19,13 @@
 using namespace depenseops;
 
 // Chart of charges, expense numbers, expenses and their journal.
+using testsupport::refusal;
+
 class TestDepense : public QObject {
     Q_OBJECT
     TestServices services;
     std::unique_ptr<TestDatabase> db;
 
-    static QString outcome(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const TRefusal &r) {
-            return r.message();
-        } catch (const TAppException &e) {
-            return QStringLiteral("<failure> ") + e.message();
-        }
-        return QStringLiteral("<accepted>");
-    }
     int count(const QString &table) { return db->count(table); }
 
 private slots:
@@ -222,7 +214,7 @@ private slots:
         const int before = count(QStringLiteral("journal"));
         const bool automatic = numero.isEmpty();
         DepenseEnregistree d;
-        QCOMPARE(outcome([&] { d = EnregistrerDepense(numero, automatic, QDate(2024, 3, 8), lignes); }), message);
+        QCOMPARE(refusal([&] { d = EnregistrerDepense(numero, automatic, QDate(2024, 3, 8), lignes); }), message);
         QList<double> got;
         QSqlQuery q = db->exec(QStringLiteral("SELECT mtant FROM lignedepense ORDER BY id"));
         while (q.next())
@@ -291,10 +283,10 @@ private slots:
         const int cat = xfix::categorie(*db, QStringLiteral("Fonctionnement"));
         const int eau = xfix::charge(*db, QStringLiteral("Eau"), cat);
         const int l = xfix::ligne(*db, xfix::depense(*db, QStringLiteral("X1"), QDate(2024, 3, 1)), eau, 5000);
-        QCOMPARE(outcome([&] { ModifierMontantLigne(l, text); }), message);
+        QCOMPARE(refusal([&] { ModifierMontantLigne(l, text); }), message);
         QCOMPARE(db->scalar(QStringLiteral("SELECT mtant FROM lignedepense")).toDouble(),
                  message == QLatin1String("<accepted>") ? 7250.75 : 5000.0);
-        QCOMPARE(outcome([&] { AnnulerLigne(l + 100); }), QStringLiteral("Cette ligne de dépense n'existe plus."));
+        QCOMPARE(refusal([&] { AnnulerLigne(l + 100); }), QStringLiteral("Cette ligne de dépense n'existe plus."));
     }
 
     void writesNeedRightAndWritableYear_data()
@@ -326,7 +318,7 @@ private slots:
             [&] { AnnulerLigne(l); },
         };
         for (const auto &w : writes)
-            QCOMPARE(outcome(w), message);
+            QCOMPARE(refusal(w), message);
     }
 
     // ---- categories
@@ -353,7 +345,7 @@ private slots:
         if (spent > 0)
             xfix::ligne(*db, xfix::depense(*db, QStringLiteral("X1"), QDate(2024, 3, 1)), eau, spent);
         QCOMPARE(getDepensePerCategorie(cat), spent);
-        QCOMPARE(outcome([&] { EnregistrerCategorie(cat, QStringLiteral("Fonctionnement"), ceiling); }), message);
+        QCOMPARE(refusal([&] { EnregistrerCategorie(cat, QStringLiteral("Fonctionnement"), ceiling); }), message);
         QCOMPARE(db->scalar(QStringLiteral("SELECT plafond_depense FROM catcharge")).toDouble(),
                  message == QLatin1String("<accepted>") ? ceiling : 100000.0);
     }
@@ -416,9 +408,9 @@ private slots:
         const int tel = xfix::charge(*db, QStringLiteral("Téléphone"), bureau);
         QString got;
         if (what == QLatin1String("charge"))
-            got = outcome([&] { EnregistrerCharge(modify ? tel : 0, label, entretien, false); });
+            got = refusal([&] { EnregistrerCharge(modify ? tel : 0, label, entretien, false); });
         else
-            got = outcome([&] {
+            got = refusal([&] {
                 EnregistrerCategorie(modify ? entretien : 0, label, 0,
                                      what == QLatin1String("rapide") ? Libelle::Rapide : Libelle::Gestion);
             });
@@ -427,9 +419,9 @@ private slots:
 
     void chargeNeedsACategory()
     {
-        QCOMPARE(outcome([&] { EnregistrerCharge(0, QStringLiteral("Gaz"), 0, true); }),
+        QCOMPARE(refusal([&] { EnregistrerCharge(0, QStringLiteral("Gaz"), 0, true); }),
                  QStringLiteral("Veuillez sélectionner la catégorie de la charge."));
-        QCOMPARE(outcome([&] { EnregistrerCharge(0, QStringLiteral("Gaz"), 999, true); }),
+        QCOMPARE(refusal([&] { EnregistrerCharge(0, QStringLiteral("Gaz"), 999, true); }),
                  QStringLiteral("Veuillez sélectionner la catégorie de la charge."));
         const int cat = xfix::categorie(*db, QStringLiteral("Energie"));
         int id = 0;
@@ -453,16 +445,16 @@ private slots:
                                                     "concernent la catégorie de charge sélectionné.");
         const QString chargeUsed = QStringLiteral("Impossible d'éffectuer cette opération. Veuillez annuler toutes les "
                                                   "dépenses concernant cette charge.");
-        QCOMPARE(outcome([&] { VerifierSuppressionCategorie(cat); }), categoryUsed);
-        QCOMPARE(outcome([&] { SupprimerCategorie(cat); }), categoryUsed);
-        QCOMPARE(outcome([&] { VerifierSuppressionCharge(eau); }), chargeUsed);
-        QCOMPARE(outcome([&] { SupprimerCharge(eau); }), chargeUsed);
+        QCOMPARE(refusal([&] { VerifierSuppressionCategorie(cat); }), categoryUsed);
+        QCOMPARE(refusal([&] { SupprimerCategorie(cat); }), categoryUsed);
+        QCOMPARE(refusal([&] { VerifierSuppressionCharge(eau); }), chargeUsed);
+        QCOMPARE(refusal([&] { SupprimerCharge(eau); }), chargeUsed);
         QVERIFY_THROWS_NO_EXCEPTION(AnnulerLigne(l));
-        QCOMPARE(outcome([&] { SupprimerCharge(eau); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { SupprimerCharge(eau); }), QStringLiteral("<accepted>"));
         QCOMPARE(xfix::dernierJournal(*db), QStringLiteral("Suppression de la charge : Eau | Gestion des versements | Suppression"));
-        QCOMPARE(outcome([&] { SupprimerCategorie(cat); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { SupprimerCategorie(cat); }), QStringLiteral("<accepted>"));
         QCOMPARE(count(QStringLiteral("catcharge")), 0);
-        QCOMPARE(outcome([&] { SupprimerCategorie(cat); }), QStringLiteral("Cette catégorie de charge n'existe plus."));
+        QCOMPARE(refusal([&] { SupprimerCategorie(cat); }), QStringLiteral("Cette catégorie de charge n'existe plus."));
     }
 
     // ---- loaders and text helpers
@@ -472,10 +464,10 @@ private slots:
         xfix::categorie(*db, QStringLiteral("Zeta"), 10);
         xfix::categorie(*db, QStringLiteral("Alpha"), 20);
         QComboBox box;
-        QCOMPARE(outcome([&] { TCCategorieCharge::LoadComboBox(nullptr, session().Annee, true); }),
-                 QStringLiteral("<failure> Impossible de charger un composant null."));
-        QCOMPARE(outcome([&] { TCCategorieCharge::LoadComboBox(&box, QStringLiteral(" "), true); }),
-                 QStringLiteral("<failure> Vous devez passer l'annéée scolaire."));
+        QCOMPARE(refusal([&] { TCCategorieCharge::LoadComboBox(nullptr, session().Annee, true); }),
+                 QStringLiteral("<failed> Impossible de charger un composant null."));
+        QCOMPARE(refusal([&] { TCCategorieCharge::LoadComboBox(&box, QStringLiteral(" "), true); }),
+                 QStringLiteral("<failed> Vous devez passer l'annéée scolaire."));
         QVERIFY_THROWS_NO_EXCEPTION(TCCategorieCharge::LoadComboBox(&box, session().Annee, true));
         QCOMPARE(box.count(), 3);
         QCOMPARE(box.itemText(0), QStringLiteral("Toute les catégories"));

@@ -1,5 +1,6 @@
 #include "ExpenseFixture.h"
 #include "TestDatabase.h"
+#include "ScreenTest.h"
 #include "TestSupport.h"
 #include "core/ReferenceRules.h"
 #include "expenses/OtherIncomesOps.h"
@@ -12,22 +13,13 @@
 using namespace recetteops;
 
 // Other incomes and their categories.
+using testsupport::refusal;
+
 class TestOtherIncomes : public QObject {
     Q_OBJECT
     TestServices services;
     std::unique_ptr<TestDatabase> db;
 
-    static QString outcome(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const TRefusal &r) {
-            return r.message();
-        } catch (const TAppException &e) {
-            return QStringLiteral("<failure> ") + e.message();
-        }
-        return QStringLiteral("<accepted>");
-    }
     int categorie(const QString &label, const QString &description = {})
     {
         return db->exec(QStringLiteral("INSERT INTO other_incomes_category (label, description) VALUES (:l, :d)"),
@@ -74,7 +66,7 @@ private slots:
         QFETCH(QString, message);
         categorie(QStringLiteral("Vente de tenues"));
         const int location = categorie(QStringLiteral("Location"), QStringLiteral("Salle des fêtes"));
-        QCOMPARE(outcome([&] { EnregistrerCategorie(modify ? location : 0, label, QStringLiteral(" note ")); }), message);
+        QCOMPARE(refusal([&] { EnregistrerCategorie(modify ? location : 0, label, QStringLiteral(" note ")); }), message);
         if (message != QLatin1String("<accepted>"))
             return;
         QCOMPARE(xfix::dernierJournal(*db),
@@ -94,9 +86,9 @@ private slots:
         recette(dons, QDate(2020, 1, 1), 1000);
         QVERIFY(TCOtherIncomesCategory::HasLinkedIncomes(dons, session().Annee));
         QVERIFY(!TCOtherIncomesCategory::HasLinkedIncomes(vide, session().Annee));
-        QCOMPARE(outcome([&] { SupprimerCategorie(dons); }),
+        QCOMPARE(refusal([&] { SupprimerCategorie(dons); }),
                  QStringLiteral("Impossible de supprimer cette catégorie, elle a déjà des recettes enregistrées."));
-        QCOMPARE(outcome([&] { SupprimerCategorie(vide); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { SupprimerCategorie(vide); }), QStringLiteral("<accepted>"));
         QCOMPARE(xfix::dernierJournal(*db),
                  QStringLiteral("Suppression de la catégorie de recette : Vide | Gestion des versements | Suppression"));
         QCOMPARE(db->count(QStringLiteral("other_incomes_category")), 1);
@@ -121,7 +113,7 @@ private slots:
         QFETCH(QString, message);
         const int dons = categorie(QStringLiteral("Dons"));
         const int id = category == 1 ? dons : category == 99 ? dons + 99 : 0;
-        QCOMPARE(outcome([&] { AjouterRecette(id, QDate(2024, 5, 2), amount, QStringLiteral("  APE  ")); }), message);
+        QCOMPARE(refusal([&] { AjouterRecette(id, QDate(2024, 5, 2), amount, QStringLiteral("  APE  ")); }), message);
         QCOMPARE(db->count(QStringLiteral("other_incomes")), message == QLatin1String("<accepted>") ? 1 : 0);
         if (message == QLatin1String("<accepted>")) {
             QCOMPARE(xfix::dernierJournal(*db),
@@ -162,7 +154,7 @@ private slots:
                  QStringLiteral("Suppression d'une autre recette (id %1) : catégorie Dons, date 02/05/2024, montant "
                                 "1 250 000 F CFA | Gestion des versements | Suppression")
                      .arg(id));
-        QCOMPARE(outcome([&] { SupprimerRecette(id); }), QStringLiteral("Cette recette n'existe plus."));
+        QCOMPARE(refusal([&] { SupprimerRecette(id); }), QStringLiteral("Cette recette n'existe plus."));
     }
 
     void rightsOfEachWrite_data()
@@ -189,11 +181,11 @@ private slots:
             [&] { ModifierCommentaire(id, QStringLiteral("x")); },
             [&] { SupprimerRecette(id); },
         };
-        QCOMPARE(outcome(writes.at(write)), QStringLiteral("Vous n'avez pas le droit d'effectuer cette opération."));
+        QCOMPARE(refusal(writes.at(write)), QStringLiteral("Vous n'avez pas le droit d'effectuer cette opération."));
         session().Droits = QStringList{};
         session().CanEditArchive = false;
         for (const auto &w : writes)
-            QCOMPARE(outcome(w), QStringLiteral("Vous ne pouvez pas modifier les données de cette année scolaire."));
+            QCOMPARE(refusal(w), QStringLiteral("Vous ne pouvez pas modifier les données de cette année scolaire."));
     }
 
     void listsAndLoaders()
@@ -230,10 +222,10 @@ private slots:
         QVERIFY(!q.next());
 
         QComboBox box;
-        QCOMPARE(outcome([&] { TCOtherIncomesCategory::LoadComboBox(&box, QString(), true); }),
-                 QStringLiteral("<failure> Vous devez passer l'année scolaire."));
-        QCOMPARE(outcome([&] { TCOtherIncomesCategory::LoadComboBox(nullptr, session().Annee, true); }),
-                 QStringLiteral("<failure> Impossible de charger un composant null."));
+        QCOMPARE(refusal([&] { TCOtherIncomesCategory::LoadComboBox(&box, QString(), true); }),
+                 QStringLiteral("<failed> Vous devez passer l'année scolaire."));
+        QCOMPARE(refusal([&] { TCOtherIncomesCategory::LoadComboBox(nullptr, session().Annee, true); }),
+                 QStringLiteral("<failed> Impossible de charger un composant null."));
         QVERIFY_THROWS_NO_EXCEPTION(TCOtherIncomesCategory::LoadComboBox(&box, session().Annee, true));
         QCOMPARE(box.itemText(0), QStringLiteral("Toutes les catégories"));
         QCOMPARE(box.itemText(1), QStringLiteral("Dons"));

@@ -1,5 +1,6 @@
 #include "FeesFixture.h"
 #include "TestDatabase.h"
+#include "ScreenTest.h"
 #include "TestSupport.h"
 #include "core/ALDataModuleU.h"
 #include "core/ReferenceRules.h"
@@ -18,22 +19,13 @@
 using namespace feesfixture;
 
 // Fees with their instalments, categories, and their attachment to levels.
+using testsupport::refusal;
+
 class TestFraisStructure : public QObject {
     Q_OBJECT
     TestServices services;
     std::unique_ptr<TestDatabase> db;
 
-    static QString outcome(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const TRefusal &r) {
-            return r.message();
-        } catch (const TAppException &e) {
-            return QStringLiteral("<failed> ") + e.message();
-        }
-        return QStringLiteral("<accepted>");
-    }
     int count(const QString &table, const QString &where = {}, const QVariantMap &b = {})
     {
         return db->count(table, where, b);
@@ -111,7 +103,7 @@ private slots:
             s.dateLimite = today.addDays(jours.value(0));
         for (int i = 0; i < tranches.size(); ++i)
             s.tranches.append({tranches[i], today.addDays(jours.value(i))});
-        QCOMPARE(outcome([&] { fraisops::creerFrais(s, today); }), attendu);
+        QCOMPARE(refusal([&] { fraisops::creerFrais(s, today); }), attendu);
         QCOMPARE(count(QStringLiteral("frais")), attendu == QLatin1String("<accepted>") ? 2 : 1);
     }
 
@@ -159,7 +151,7 @@ private slots:
         QFETCH(int, jours);
         QFETCH(QString, attendu);
         const QDate d = QDate::currentDate();
-        QCOMPARE(outcome([&] { fraisops::verifierTranche(montant, 20000, d.addDays(jours), d.addDays(4)); }), attendu);
+        QCOMPARE(refusal([&] { fraisops::verifierTranche(montant, 20000, d.addDays(jours), d.addDays(4)); }), attendu);
     }
 
     void modification_data()
@@ -195,7 +187,7 @@ private slots:
             give(*db, QStringLiteral("E1"), f);
             receipt(*db, QStringLiteral("R1"), QStringLiteral("E1"), recu, fn, {{rowId(*db, QStringLiteral("E1"), f, 1), 10000}});
         }
-        QCOMPARE(outcome([&] { fraisops::modifierFrais(f, QStringLiteral("Scolarité 2"), QStringLiteral("3"), montant, 0); }),
+        QCOMPARE(refusal([&] { fraisops::modifierFrais(f, QStringLiteral("Scolarité 2"), QStringLiteral("3"), montant, 0); }),
                  attendu);
         const bool ok = attendu == QLatin1String("<accepted>");
         QCOMPARE(db->scalar(QStringLiteral("SELECT montant FROM frais WHERE id = :f"), {{QStringLiteral("f"), f}}).toDouble(),
@@ -244,9 +236,9 @@ private slots:
         attach(*db, lie, QStringLiteral("5E"), QStringLiteral("0"), QStringLiteral("A"));
         db->exec(QStringLiteral("INSERT INTO auth_frais (id_frais, login_utilisateur) VALUES (:f, 'caisse')"),
                  {{QStringLiteral("f"), libre}});
-        QCOMPARE(outcome([&] { fraisops::supprimerFrais(lie); }),
+        QCOMPARE(refusal([&] { fraisops::supprimerFrais(lie); }),
                  QStringLiteral("Ce frais est associé à un niveau.\r\nVeuillez d'abord modifier le paramètrage des frais par niveau"));
-        QCOMPARE(outcome([&] { fraisops::supprimerFrais(libre); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { fraisops::supprimerFrais(libre); }), QStringLiteral("<accepted>"));
         QCOMPARE(count(QStringLiteral("frais")), 1);
         QCOMPARE(count(QStringLiteral("tranche"), QStringLiteral("id_frais = :f"), {{QStringLiteral("f"), libre}}), 0);
         QCOMPARE(count(QStringLiteral("auth_frais")), 0);
@@ -256,10 +248,10 @@ private slots:
     {
         const int f = fee(*db, QStringLiteral("Scolarité"), {1000});
         session().Droits = QStringList{QStringLiteral("CREATION_DES_FRAIS_EXIGIBLES")};
-        QCOMPARE(outcome([&] { fraisops::ajouterFraisAuNiveau({f}, QStringLiteral("6E"), false); }),
+        QCOMPARE(refusal([&] { fraisops::ajouterFraisAuNiveau({f}, QStringLiteral("6E"), false); }),
                  QStringLiteral("Vous n'avez pas le droit d'effectuer cette opération."));
         session().CanEditArchive = false;
-        QCOMPARE(outcome([&] { fraisops::supprimerFrais(f); }),
+        QCOMPARE(refusal([&] { fraisops::supprimerFrais(f); }),
                  QStringLiteral("Vous ne pouvez pas modifier les données de cette année scolaire."));
         QCOMPARE(count(QStringLiteral("frais")), 1);
     }
@@ -290,7 +282,7 @@ private slots:
         }
         QCOMPARE(enRegle(*db, QStringLiteral("X1")), QStringLiteral("1"));
         // Attaching it again is refused and changes nothing.
-        QVERIFY(outcome([&] { fraisops::ajouterFraisAuNiveau({f}, QStringLiteral("6E"), false); })
+        QVERIFY(refusal([&] { fraisops::ajouterFraisAuNiveau({f}, QStringLiteral("6E"), false); })
                     .contains(QStringLiteral("Le frais est déjà ajouté à ce niveau")));
         QCOMPARE(count(QStringLiteral("tranche_eleve")), 6);
     }
@@ -330,7 +322,7 @@ private slots:
         if (!recu.isEmpty())
             receipt(*db, QStringLiteral("R1"), QStringLiteral("E1"), recu, fn,
                     {{rowId(*db, QStringLiteral("E1"), f, 1), 30000}});
-        QCOMPARE(outcome([&] { fraisops::retirerFraisDuNiveau(f, QStringLiteral("6E")); }), attendu);
+        QCOMPARE(refusal([&] { fraisops::retirerFraisDuNiveau(f, QStringLiteral("6E")); }), attendu);
         QCOMPARE(count(QStringLiteral("tranche_eleve"), QStringLiteral("mat_eleve <> 'X1' AND etat = 'V'")), rowsV);
         QCOMPARE(count(QStringLiteral("tranche_eleve"), QStringLiteral("mat_eleve <> 'X1' AND etat = 'A'")), rowsA);
         QCOMPARE(amounts(*db, QStringLiteral("X1"), f), (QList<double>{30000, 20000}));
@@ -396,10 +388,10 @@ private slots:
             q.bindValue(QStringLiteral(":fn"), fn);
             QVERIFY(q.exec());
             db->exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
-            QVERIFY(outcome([&] { fraisops::retirerFraisDuNiveau(f, QStringLiteral("6E")); })
+            QVERIFY(refusal([&] { fraisops::retirerFraisDuNiveau(f, QStringLiteral("6E")); })
                         .startsWith(QStringLiteral("<failed>")));
             QVERIFY(other.commit());
-            QCOMPARE(outcome([&] { fraisops::retirerFraisDuNiveau(f, QStringLiteral("6E")); }),
+            QCOMPARE(refusal([&] { fraisops::retirerFraisDuNiveau(f, QStringLiteral("6E")); }),
                      QStringLiteral("Il y a des Versements VALIDES pour ce Frais dans ce niveau. Impossible de le retirer du niveau."));
             other.close();
         }
@@ -421,7 +413,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QString, attendu);
         QVERIFY_THROWS_NO_EXCEPTION(fraisops::enregistrerCategorie(0, QStringLiteral("Frais exigibles")));
-        QCOMPARE(outcome([&] { fraisops::enregistrerCategorie(0, label); }), attendu);
+        QCOMPARE(refusal([&] { fraisops::enregistrerCategorie(0, label); }), attendu);
         QCOMPARE(count(QStringLiteral("fees_category")), attendu == QLatin1String("<accepted>") ? 2 : 1);
     }
 
@@ -430,16 +422,16 @@ private slots:
         QVERIFY_THROWS_NO_EXCEPTION(fraisops::enregistrerCategorie(0, QStringLiteral("Exigibles")));
         const int cat = db->scalar(QStringLiteral("SELECT id FROM fees_category")).toInt();
         // Renaming itself with other spaces is no duplicate.
-        QCOMPARE(outcome([&] { fraisops::enregistrerCategorie(cat, QStringLiteral("EXIGIBLES ")); }),
+        QCOMPARE(refusal([&] { fraisops::enregistrerCategorie(cat, QStringLiteral("EXIGIBLES ")); }),
                  QStringLiteral("<accepted>"));
         const int f = fee(*db, QStringLiteral("Scolarité"), {1000});
         QVERIFY_THROWS_NO_EXCEPTION(fraisops::modifierFrais(f, QStringLiteral("Scolarité"), QStringLiteral("1"),
                                                             QStringLiteral("1000"), cat));
-        QCOMPARE(outcome([&] { fraisops::supprimerCategorie(cat); }),
+        QCOMPARE(refusal([&] { fraisops::supprimerCategorie(cat); }),
                  QStringLiteral("Impossible de supprimer cette catégorie, elle est déjà utilisée par des frais."));
         QVERIFY_THROWS_NO_EXCEPTION(fraisops::modifierFrais(f, QStringLiteral("Scolarité"), QStringLiteral("1"),
                                                             QStringLiteral("1000"), 0));
-        QCOMPARE(outcome([&] { fraisops::supprimerCategorie(cat); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { fraisops::supprimerCategorie(cat); }), QStringLiteral("<accepted>"));
         QCOMPARE(count(QStringLiteral("journal"), QStringLiteral("libelle LIKE '%catégorie de frais%'")), 3);
     }
 
@@ -447,9 +439,9 @@ private slots:
     void category_chooser()
     {
         QComboBox box;
-        QCOMPARE(outcome([&] { TCFeesCategory::LoadComboBox(nullptr, session().Annee, false); }),
+        QCOMPARE(refusal([&] { TCFeesCategory::LoadComboBox(nullptr, session().Annee, false); }),
                  QStringLiteral("<failed> Impossible de charger un composant null."));
-        QCOMPARE(outcome([&] { TCFeesCategory::LoadComboBox(&box, QStringLiteral("  "), false); }),
+        QCOMPARE(refusal([&] { TCFeesCategory::LoadComboBox(&box, QStringLiteral("  "), false); }),
                  QStringLiteral("<failed> Vous devez passer l'annee scolaire."));
         QVERIFY_THROWS_NO_EXCEPTION(fraisops::enregistrerCategorie(0, QStringLiteral("Exigibles")));
         QVERIFY_THROWS_NO_EXCEPTION(fraisops::enregistrerCategorie(0, QStringLiteral("Annexes")));

@@ -1,5 +1,6 @@
 #include "FeesFixture.h"
 #include "TestDatabase.h"
+#include "ScreenTest.h"
 #include "TestSupport.h"
 #include "core/ALDataModuleU.h"
 #include "core/ReferenceRules.h"
@@ -14,6 +15,8 @@
 using namespace feesfixture;
 
 // The standing of students, the fees of one student and his reductions.
+using testsupport::refusal;
+
 class TestStanding : public QObject {
     Q_OBJECT
     TestServices services;
@@ -21,17 +24,6 @@ class TestStanding : public QObject {
     int scol = 0;   // 50 000 / 30 000 / 20 000, compulsory in 6E
     int fnScol = 0;
 
-    static QString outcome(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const TRefusal &r) {
-            return r.message();
-        } catch (const TAppException &e) {
-            return QStringLiteral("<failed> ") + e.message();
-        }
-        return QStringLiteral("<accepted>");
-    }
     TCFrais scolarite() { return *TCFrais::FindById(scol); }
     static TCMotifReduction motif() { return TCMotifReduction(1, QStringLiteral("Enfant du personnel"), TCMotifReduction::MontantVariable, 0, {}, false); }
     QStringList rows(QSqlQuery &q)
@@ -181,7 +173,7 @@ private slots:
         q = dataModule().execYear(t.sql, t.binds);
         QVERIFY(q.next());
         QCOMPARE(q.value(QStringLiteral("TOTAL_VERSE")).toDouble(), 0.0);
-        QCOMPARE(outcome([] { standing::getRequeteSituationEleves({}, {}, {}, {}, false, false, false); }),
+        QCOMPARE(refusal([] { standing::getRequeteSituationEleves({}, {}, {}, {}, false, false, false); }),
                  QStringLiteral("<failed> Aucun frais sélectionné."));
     }
 
@@ -278,7 +270,7 @@ private slots:
                  {{QStringLiteral("v"), parametre}});
         if (!recu.isEmpty())
             receipt(*db, QStringLiteral("R1"), QStringLiteral("E1"), recu, fnScol, {{rowId(*db, QStringLiteral("E1"), scol, 1), 5000}});
-        QCOMPARE(outcome([&] { applyReduction(scolarite(), QStringLiteral("E1"), motif(), montant); }), attendu);
+        QCOMPARE(refusal([&] { applyReduction(scolarite(), QStringLiteral("E1"), motif(), montant); }), attendu);
         QCOMPARE(db->count(QStringLiteral("reduction_frais")), attendu == QLatin1String("<accepted>") ? 1 : 0);
     }
 
@@ -367,7 +359,7 @@ private slots:
         QCOMPARE(amounts(*db, QStringLiteral("E1"), cantine), (QList<double>{5000, 5000}));
         QCOMPARE(enRegle(*db, QStringLiteral("E1")), QStringLiteral("0"));
         QCOMPARE(ids(fraisAttribuesAEleve(QStringLiteral("E1"), QStringLiteral("admin"))), QList<int>{cantine});
-        QCOMPARE(outcome([&] { ajouterFraisAEleve(c, QStringLiteral("E1")); }),
+        QCOMPARE(refusal([&] { ajouterFraisAEleve(c, QStringLiteral("E1")); }),
                  QStringLiteral("Ce frais est déjà attribué à cet élève."));
 
         // Taken back with only a cancelled receipt: rows kept as 'A'.
@@ -383,7 +375,7 @@ private slots:
         QVERIFY_THROWS_NO_EXCEPTION(ajouterFraisAEleve(c, QStringLiteral("E1")));
         const int nouvelle = db->scalar(QStringLiteral("SELECT MAX(id) FROM tranche_eleve")).toInt();
         receipt(*db, QStringLiteral("R3"), QStringLiteral("E1"), QStringLiteral("V"), fnCantine, {{nouvelle, 5000}});
-        QCOMPARE(outcome([&] { retirerFraisEleve(c, QStringLiteral("E1")); }),
+        QCOMPARE(refusal([&] { retirerFraisEleve(c, QStringLiteral("E1")); }),
                  QStringLiteral("Il y a des Versements VALIDES pour ce Frais effectués par cet élève\r\n"
                                 "Impossible de le retirer parmi les frais de l'élève."));
     }
@@ -396,7 +388,7 @@ private slots:
         QCOMPARE(db->count(QStringLiteral("tranche_eleve")), 0);
         QCOMPARE(enRegle(*db, QStringLiteral("E1")), QStringLiteral("1"));
         session().Droits.clear();
-        QCOMPARE(outcome([&] { ajouterFraisAEleve(s, QStringLiteral("E1")); }),
+        QCOMPARE(refusal([&] { ajouterFraisAEleve(s, QStringLiteral("E1")); }),
                  QStringLiteral("Vous n'avez pas le droit d'effectuer cette opération."));
     }
 
