@@ -1,4 +1,5 @@
 #include "expenses/EtatsDepenses.h"
+#include "reports/ExcelExport.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
@@ -118,17 +119,6 @@ double entete(TReport &report, const QString &titreEtat, double w)
         ->setWordWrap(true);
     title->setHeight(bottom + 20);
     return bottom;
-}
-
-void piedDePage(TReport &report, double w)
-{
-    TReportBand *footer = report.addBand(TBandKind::PageFooter, 10, QStringLiteral("PageFooterBand"));
-    footer->addLine(QStringLiteral("QRShapeLigne"), QPointF(0, 1), QPointF(w, 1));
-    footer->addLabel(QStringLiteral("QRLabelImprimeLe"),
-                     QStringLiteral("Imprimé le ") + getServerDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")),
-                     QRectF(0, 2, w / 2, 6), reportFont(8));
-    footer->addLabel(QStringLiteral("QRLabelPage"), QStringLiteral("Page [PAGE]/[PAGES]"), QRectF(w / 2, 2, w / 2, 6),
-                     reportFont(8), Qt::AlignRight | Qt::AlignVCenter);
 }
 } // namespace
 
@@ -257,7 +247,7 @@ TReportDocument construire(Organisation o, const QDate &debut, const QDate &fin,
         summary->addLabel(QStringLiteral("QRLabelMontantEnLettres"), montantEnLettres(total), QRectF(0, 10, w, 12),
                           reportFont(10, true, true))
             ->setWordWrap(true);
-    piedDePage(report, w);
+    addStandardPageFooter(report, w);
 
     report.setData(data);
     initReportHeader(report, annee);
@@ -294,7 +284,7 @@ TReportDocument listeCharges(const QString &annee, const QDate &jour)
     detail->addField(QStringLiteral("QRDBTextCharge"), QStringLiteral("nom_charge"), QRectF(cNum + cCat, 0, w - cNum - cCat, 7),
                      {}, normal)
         ->setBorders(TReportElement::AllBorders);
-    piedDePage(report, w);
+    addStandardPageFooter(report, w);
     report.setData(q);
     initReportHeader(report, annee);
     return report.build();
@@ -364,24 +354,13 @@ TReportDocument ficheDecharge(int idLigne, const QString &annee)
 QString exportColumnsToExcel(const TReportData &dataset, const QString &fileName, const QString &title,
                              const QStringList &columnTitles, const QList<int> &fieldPositions)
 {
-    const QString dir = prompts().existingDirectory(QStringLiteral("Exporter vers le répertoire"));
-    if (dir.trimmed().isEmpty() || !QFileInfo(dir).isDir())
-        throw TAppException(QStringLiteral("Impossible d'ouvrir le repertoire"));
-    const QString path = QDir::toNativeSeparators(QDir(dir).filePath(fileName + QStringLiteral(".xlsx")));
-    if (QFileInfo::exists(path))
-        throw TAppException(QStringLiteral("Le fichier destination :") + path + QStringLiteral("Existe déjà."));
+    const QString path = chooseExportPath(fileName);
 
     TWorkbookWriter book;
     TWorksheetWriter &sheet = book.sheet();
     sheet.setName(fileName);
     sheet.setTextFormat(QStringLiteral("A1:T8000"));
-    sheet.write(1, 1, title);
-    TCellStyle t;
-    t.fontName = QStringLiteral("Arial");
-    t.fontSize = 12;
-    t.bold = true;
-    t.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    sheet.setStyle(TCellRange{1, 1, 1, 1}, t);
+    writeExportTitle(sheet, title);
     for (int c = 0; c < columnTitles.size(); ++c)
         sheet.write(4, c + 1, columnTitles.at(c));
     const QStringList columns = dataset.columns();

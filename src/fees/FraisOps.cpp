@@ -1,4 +1,5 @@
 #include "fees/FraisOps.h"
+#include "core/SqlLists.h"
 #include "core/ALDataModuleU.h"
 #include "core/Money.h"
 #include "core/ReferenceRules.h"
@@ -139,7 +140,7 @@ int creerFrais(const TFraisSaisie &s, const QDate &aujourdhui)
         QList<QVariantList> rows;
         for (int i = 0; i < tranches.size(); ++i)
             rows.append({i + 1, tranches[i].montant, tranches[i].dateLimite, id});
-        feesql::insertRows(QStringLiteral("INSERT INTO tranche (ordre, montant, date_limite_payement, id_frais) VALUES "),
+        sqlbind::insertRows(QStringLiteral("INSERT INTO tranche (ordre, montant, date_limite_payement, id_frais) VALUES "),
                            4, rows);
         journalVersements(QStringLiteral("Création du frais ") + QString::number(id) + QStringLiteral(" -- ") + libelle
                               + QStringLiteral(" -- ") + feesql::plainAmount(montant),
@@ -315,7 +316,7 @@ void addFraisToNiveau(int idFrais, const QString &codeNiveau, const QString &opt
             while (tq.next())
                 for (const QString &mat : sans)
                     rows.append({tq.value(0), mat, money::round(tq.value(1).toDouble()), QStringLiteral("V")});
-            feesql::insertRows(QStringLiteral("INSERT INTO tranche_eleve (id_tranche, mat_eleve, montant, etat) VALUES "),
+            sqlbind::insertRows(QStringLiteral("INSERT INTO tranche_eleve (id_tranche, mat_eleve, montant, etat) VALUES "),
                                4, rows);
         }
         standing::refresh(elevesDuNiveau(codeNiveau));

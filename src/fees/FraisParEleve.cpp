@@ -1,4 +1,5 @@
 #include "fees/FraisParEleve.h"
+#include "core/SqlLists.h"
 #include "core/ALDataModuleU.h"
 #include "core/Money.h"
 #include "core/ReferenceRules.h"
@@ -128,7 +129,7 @@ void assignCompulsoryFees(const QStringList &matricules, const QString &codeClas
         while (q.next())
             for (const QString &mat : mats)
                 rows.append({mat, q.value(0), money::round(q.value(1).toDouble()), q.value(2)});
-        feesql::insertRows(QStringLiteral("INSERT INTO tranche_eleve (mat_eleve, id_tranche, montant, etat) VALUES "), 4,
+        sqlbind::insertRows(QStringLiteral("INSERT INTO tranche_eleve (mat_eleve, id_tranche, montant, etat) VALUES "), 4,
                            rows);
         standing::refresh(mats);
         guard.commit();
@@ -318,7 +319,7 @@ double getTotalReduction(const QString &matricule, const QList<int> &idsFrais)
         QVariantMap binds = matBind(matricule);
         QString filtre;
         if (!idsFrais.isEmpty())
-            filtre = QStringLiteral(" AND F.id IN (") + feesql::inList(QStringLiteral("frais"), idsFrais, binds)
+            filtre = QStringLiteral(" AND F.id IN (") + sqlbind::inList(QStringLiteral("frais"), idsFrais, binds)
                      + QLatin1Char(')');
         total = dm().scalarYear(QStringLiteral("SELECT COALESCE(SUM(T.montant), 0) - COALESCE(SUM(TE.montant), 0) "
                                                "FROM frais F INNER JOIN frais_niveau FN ON FN.id_frais = F.id "
@@ -464,7 +465,7 @@ void ajouterFraisAEleve(const TCFrais &frais, const QString &matricule)
         QList<QVariantList> rows;
         for (const TTrancheStd &t : tranchesDuFrais(frais.GetId(), false))
             rows.append({t.id, matricule, money::round(t.montant), QStringLiteral("V")});
-        feesql::insertRows(QStringLiteral("INSERT INTO tranche_eleve (id_tranche, mat_eleve, montant, etat) VALUES "), 4,
+        sqlbind::insertRows(QStringLiteral("INSERT INTO tranche_eleve (id_tranche, mat_eleve, montant, etat) VALUES "), 4,
                            rows);
         const TEleveNom n = nomEleve(matricule);
         UpdateJournal(session().Login,

@@ -78,13 +78,7 @@ TReportDocument construire(const QString &annee, const QString &nom, const QStri
                           },
                           QRectF(w - wDate, 0, wDate, 6), {}, normal, Qt::AlignCenter);
 
-    TReportBand *footer = report.addBand(TBandKind::PageFooter, 10, QStringLiteral("PageFooterBand"));
-    footer->addLine(QStringLiteral("QRShapeLigne"), QPointF(0, 1), QPointF(w, 1));
-    footer->addLabel(QStringLiteral("QRLabelImprimeLe"),
-                     QStringLiteral("Imprimé le ") + getServerDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")),
-                     QRectF(0, 2, w / 2, 6), reportFont(8));
-    footer->addLabel(QStringLiteral("QRLabelPage"), QStringLiteral("Page [PAGE]/[PAGES]"), QRectF(w / 2, 2, w / 2, 6),
-                     reportFont(8), Qt::AlignRight | Qt::AlignVCenter);
+    addStandardPageFooter(report, w);
 
     report.setData(data);
     initReportHeader(report, annee);

@@ -1,4 +1,5 @@
 #include "fees/Standing.h"
+#include "core/SqlLists.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Money.h"
@@ -83,7 +84,7 @@ TSqlText getRequeteSituationEleves(const TSituationOptions &o)
     if (o.idsFrais.isEmpty())
         throw TAppException(QStringLiteral("Aucun frais sélectionné."));
     TSqlText out;
-    const QString ids = feesql::inList(QStringLiteral("frais"), o.idsFrais, out.binds);
+    const QString ids = sqlbind::inList(QStringLiteral("frais"), o.idsFrais, out.binds);
     QString sql =
         QStringLiteral(" SELECT E.mat, P.nom, P.pnom, P.tel AS Telephone, C.code AS code_classe, C.lib AS nom_classe, ")
         + QStringLiteral(" (SELECT coalesce(SUM(T.montant), 0) FROM tranche_eleve TE INNER JOIN tranche T "
@@ -106,7 +107,7 @@ TSqlText getRequeteSituationEleves(const TSituationOptions &o)
         if (!m.trimmed().isEmpty())
             mats << m.trimmed();
     if (!mats.isEmpty()) {
-        sql += QStringLiteral(" WHERE E.mat IN (") + feesql::inList(QStringLiteral("mat"), mats, out.binds)
+        sql += QStringLiteral(" WHERE E.mat IN (") + sqlbind::inList(QStringLiteral("mat"), mats, out.binds)
                + QLatin1Char(')');
     } else {
         if (!o.codeClasse.trimmed().isEmpty()) {

@@ -1,4 +1,5 @@
 #include "payments/UnitRecu.h"
+#include "core/SqlLists.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
@@ -17,17 +18,6 @@ namespace {
 TALDataModule &dm() { return dataModule(); }
 
 // ":f0, :f1, …" for the ids, their values added to binds.
-QString idList(const QString &prefix, const QList<int> &ids, QVariantMap &binds)
-{
-    QStringList names;
-    for (int i = 0; i < ids.size(); ++i) {
-        const QString name = prefix + QString::number(i);
-        names << QLatin1Char(':') + name;
-        binds.insert(name, ids.at(i));
-    }
-    return names.join(QStringLiteral(", "));
-}
-
 double sumOf(const QString &sql, const QVariantMap &binds)
 {
     const QVariant v = dm().scalarYear(sql, binds);
@@ -204,7 +194,7 @@ double getTotalAVerser(const QString &codeNiveau, const QList<int> &idsFrais)
                                  "INNER JOIN frais_niveau FN ON FN.id_frais = F.id AND FN.etat = 'V' "
                                  "WHERE FN.code_niveau = :niveau");
     if (!idsFrais.isEmpty())
-        sql += QStringLiteral(" AND F.id IN (") + idList(QStringLiteral("f"), idsFrais, binds) + QLatin1Char(')');
+        sql += QStringLiteral(" AND F.id IN (") + sqlbind::inList(QStringLiteral("f"), idsFrais, binds) + QLatin1Char(')');
     return sumOf(sql, binds);
 }
 
@@ -216,7 +206,7 @@ double getTotalDejaVerse(const QString &matricule, const QList<int> &idsFrais)
     if (!idsFrais.isEmpty())
         sql += QStringLiteral("INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
                               "INNER JOIN tranche T ON T.id = TE.id_tranche AND T.id_frais IN (")
-               + idList(QStringLiteral("f"), idsFrais, binds) + QStringLiteral(") ");
+               + sqlbind::inList(QStringLiteral("f"), idsFrais, binds) + QStringLiteral(") ");
     sql += QStringLiteral("WHERE R.mat_eleve = :mat");
     return sumOf(sql, binds);
 }
@@ -230,7 +220,7 @@ double getTotalDejaVerseGroupe(int idGroupe, const QList<int> &idsFrais)
     if (!idsFrais.isEmpty())
         sql += QStringLiteral("INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
                               "INNER JOIN tranche T ON T.id = TE.id_tranche AND T.id_frais IN (")
-               + idList(QStringLiteral("f"), idsFrais, binds) + QStringLiteral(") ");
+               + sqlbind::inList(QStringLiteral("f"), idsFrais, binds) + QStringLiteral(") ");
     return sumOf(sql, binds);
 }
 

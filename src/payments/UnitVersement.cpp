@@ -1,4 +1,5 @@
 #include "payments/UnitVersement.h"
+#include "core/SqlLists.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
@@ -23,17 +24,6 @@ namespace {
 TALDataModule &dm() { return dataModule(); }
 
 const QString kDroitVersement = QStringLiteral("VERSEMENT_AJOUT");
-
-QString idList(const QString &prefix, const QList<int> &ids, QVariantMap &binds)
-{
-    QStringList names;
-    for (int i = 0; i < ids.size(); ++i) {
-        const QString name = prefix + QString::number(i);
-        names << QLatin1Char(':') + name;
-        binds.insert(name, ids.at(i));
-    }
-    return names.join(QStringLiteral(", "));
-}
 
 TRefusal avertissement(const QString &texte) { return TRefusal(texte, TRefusal::Kind::Warning); }
 
@@ -171,7 +161,7 @@ QList<TFraisDu> fraisDus(const QString &mat, const QList<int> &idsFrais, const Q
                        "INNER JOIN tranche T ON T.id_frais = F.id "
                        "INNER JOIN tranche_eleve TE ON TE.id_tranche = T.id AND TE.mat_eleve = E.mat AND TE.etat = 'V' "
                        "WHERE E.mat = :mat AND F.id IN (")
-            + idList(QStringLiteral("f"), idsFrais, binds) + QStringLiteral(") AND ")
+            + sqlbind::inList(QStringLiteral("f"), idsFrais, binds) + QStringLiteral(") AND ")
             + TCFrais::authorisationCondition(QStringLiteral("F.id"), QStringLiteral("login"))
             + QStringLiteral(" ORDER BY F.priorite ASC, F.libelle ASC, F.id ASC, T.ordre ASC, TE.id ASC"),
         binds);

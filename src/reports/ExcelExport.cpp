@@ -10,8 +10,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
-QString exportDataSetToExcel(const TReportData &dataset, const QString &fileName, const QString &title, bool dataOnly,
-                             const QString &excludedFields)
+QString chooseExportPath(const QString &fileName)
 {
     const QString dir = prompts().existingDirectory(QStringLiteral("Exporter vers le répertoire"));
     if (dir.trimmed().isEmpty() || !QFileInfo(dir).isDir())
@@ -19,6 +18,24 @@ QString exportDataSetToExcel(const TReportData &dataset, const QString &fileName
     const QString path = QDir::toNativeSeparators(QDir(dir).filePath(fileName + QStringLiteral(".xlsx")));
     if (QFileInfo::exists(path))
         throw TAppException(QStringLiteral("Le fichier destination :") + path + QStringLiteral("Existe déjà."));
+    return path;
+}
+
+void writeExportTitle(TWorksheetWriter &sheet, const QString &title)
+{
+    sheet.write(1, 1, title);
+    TCellStyle t;
+    t.fontName = QStringLiteral("Arial");
+    t.fontSize = 12;
+    t.bold = true;
+    t.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    sheet.setStyle(TCellRange{1, 1, 1, 1}, t);
+}
+
+QString exportDataSetToExcel(const TReportData &dataset, const QString &fileName, const QString &title, bool dataOnly,
+                             const QString &excludedFields)
+{
+    const QString path = chooseExportPath(fileName);
 
     QStringList excluded;
     for (const QString &f : excludedFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -34,13 +51,7 @@ QString exportDataSetToExcel(const TReportData &dataset, const QString &fileName
     sheet.setName(fileName);
     int row = 1;
     if (!dataOnly) {
-        sheet.write(1, 1, title);
-        TCellStyle t;
-        t.fontName = QStringLiteral("Arial");
-        t.fontSize = 12;
-        t.bold = true;
-        t.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-        sheet.setStyle(TCellRange{1, 1, 1, 1}, t);
+        writeExportTitle(sheet, title);
         for (int c = 0; c < kept.size(); ++c)
             sheet.write(4, c + 1, kept.at(c));
         row = 5;

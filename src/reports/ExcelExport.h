@@ -3,6 +3,7 @@
 
 class QSqlQuery;
 class TReportData;
+class TWorksheetWriter;
 
 // Generic export of a dataset to a new workbook in a folder the user picks
 // ("Exporter vers le répertoire"). The target is folder/fileName.xlsx and is
@@ -16,3 +17,9 @@ QString exportDataSetToExcel(const TReportData &dataset, const QString &fileName
                              const QString &excludedFields);
 QString exportDataSetToExcel(QSqlQuery &dataset, const QString &fileName, const QString &title, bool dataOnly,
                              const QString &excludedFields);
+
+// The pieces of the export above, for exports with their own columns: the
+// folder prompt and checks (returns folder/fileName.xlsx, never an existing
+// file), and the title in A1 (Arial 12 bold, centred).
+QString chooseExportPath(const QString &fileName);
+void writeExportTitle(TWorksheetWriter &sheet, const QString &title);

@@ -169,3 +169,14 @@ void setNumberMask(TReport &report, const QString &fieldName)
     if (e && (e->kind() == TElementKind::Field || e->kind() == TElementKind::Expression))
         e->setMask(QStringLiteral("#,##0"));
 }
+
+void addStandardPageFooter(TReport &report, double w)
+{
+    TReportBand *footer = report.addBand(TBandKind::PageFooter, 10, QStringLiteral("PageFooterBand"));
+    footer->addLine(QStringLiteral("QRShapeLigne"), QPointF(0, 1), QPointF(w, 1));
+    footer->addLabel(QStringLiteral("QRLabelImprimeLe"),
+                     QStringLiteral("Imprimé le ") + getServerDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")),
+                     QRectF(0, 2, w / 2, 6), reportFont(8));
+    footer->addLabel(QStringLiteral("QRLabelPage"), QStringLiteral("Page [PAGE]/[PAGES]"), QRectF(w / 2, 2, w / 2, 6),
+                     reportFont(8), Qt::AlignRight | Qt::AlignVCenter);
+}

@@ -59,3 +59,7 @@ void initHeaderTitles(TReport &report, const QString &annee);
 // Gives the named field or expression the mask "#,##0" (1500000 prints
 // "1 500 000"); a missing field is ignored.
 void setNumberMask(TReport &report, const QString &fieldName);
+
+// The page footer of the printed lists: a rule, "Imprimé le " + the server's
+// date and time on the left, "Page n/m" on the right, over the width w (mm).
+void addStandardPageFooter(TReport &report, double w);

@@ -170,14 +170,7 @@ TReportDocument buildListeBanques(const QString &annee)
                      QRectF(cNum + cNom, 0, w - cNum - cNom, 7), {}, normal)
         ->setBorders(TReportElement::AllBorders);
 
-    TReportBand *footer = report.addBand(TBandKind::PageFooter, 10, QStringLiteral("PageFooterBand"));
-    footer->addLine(QStringLiteral("QRShapeLigne"), QPointF(0, 1), QPointF(w, 1));
-    const QDateTime now = getServerDateTime();
-    footer->addLabel(QStringLiteral("QRLabelImprimeLe"),
-                     QStringLiteral("Imprimé le ") + now.toString(QStringLiteral("dd/MM/yyyy hh:mm")),
-                     QRectF(0, 2, w / 2, 6), reportFont(8));
-    footer->addLabel(QStringLiteral("QRLabelPage"), QStringLiteral("Page [PAGE]/[PAGES]"), QRectF(w / 2, 2, w / 2, 6),
-                     reportFont(8), Qt::AlignRight | Qt::AlignVCenter);
+    addStandardPageFooter(report, w);
 
     report.setData(q);
     initReportHeader(report, annee);

@@ -1,4 +1,5 @@
 #include "students/EleveCascade.h"
+#include "core/SqlLists.h"
 
 #include "core/ALDataModuleU.h"
 #include "core/TransactionGuard.h"
@@ -107,30 +108,6 @@ TDeleteElevesResult deleteListEleves(const QString &login, const QStringList &ma
     return result;
 }
 
-namespace {
-
-// Runs "INSERT ... VALUES" with one bound tuple per row (values in column
-// order). Does nothing without rows.
-void insertRows(const QString &head, int columns, const QList<QVariantList> &rows)
-{
-    if (rows.isEmpty())
-        return;
-    QStringList tuples;
-    QVariantMap binds;
-    for (int r = 0; r < rows.size(); ++r) {
-        QStringList names;
-        for (int c = 0; c < columns; ++c) {
-            const QString name = QStringLiteral("v%1_%2").arg(r).arg(c);
-            names << QLatin1Char(':') + name;
-            binds.insert(name, rows[r].value(c));
-        }
-        tuples << QLatin1Char('(') + names.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
-    dataModule().execYear(head + tuples.join(QStringLiteral(", ")), binds);
-}
-
-} // namespace
-
 void addEleveToNotes(const QString &matricule)
 {
     TALDataModule &dm = dataModule();
@@ -161,7 +138,7 @@ void addEleveToNotes(const QString &matricule)
             rows.append({matricule, zero, q.value(0), zero});
         if (rows.isEmpty())
             return;
-        insertRows(QStringLiteral("INSERT INTO note (eleve, note, id_proportion, proportion) VALUES "), 4, rows);
+        sqlbind::insertRows(QStringLiteral("INSERT INTO note (eleve, note, id_proportion, proportion) VALUES "), 4, rows);
 
         // Sequence marks the other students of the class have and he lacks.
         rows.clear();
@@ -176,7 +153,7 @@ void addEleveToNotes(const QString &matricule)
             rows.append({q.value(0), matricule, q.value(1), zero, QStringLiteral("1"), q.value(2)});
         if (rows.isEmpty())
             return;
-        insertRows(QStringLiteral("INSERT INTO notes_sequentielles (matiere, eleve, sequence, note, dispense, valide) "
+        sqlbind::insertRows(QStringLiteral("INSERT INTO notes_sequentielles (matiere, eleve, sequence, note, dispense, valide) "
                                   "VALUES "),
                    6, rows);
 
@@ -191,7 +168,7 @@ void addEleveToNotes(const QString &matricule)
             rows.append({matricule, -1, QStringLiteral("0"), q.value(0)});
         if (rows.isEmpty())
             return;
-        insertRows(QStringLiteral("INSERT INTO moyenne_seq (eleve, moyenne, classe, sequence) VALUES "), 4, rows);
+        sqlbind::insertRows(QStringLiteral("INSERT INTO moyenne_seq (eleve, moyenne, classe, sequence) VALUES "), 4, rows);
 
         // Term averages.
         rows.clear();
@@ -202,7 +179,7 @@ void addEleveToNotes(const QString &matricule)
                         binds);
         while (q.next())
             rows.append({matricule, -1, QStringLiteral("0"), q.value(0)});
-        insertRows(QStringLiteral("INSERT INTO moyenne_trim (eleve, moyenne, classe, trimestre) VALUES "), 4, rows);
+        sqlbind::insertRows(QStringLiteral("INSERT INTO moyenne_trim (eleve, moyenne, classe, trimestre) VALUES "), 4, rows);
 
         // Year average, once: the operation runs again after every payment.
         q = dm.execYear(QStringLiteral("SELECT MA.id FROM moyenne_an MA INNER JOIN eleve E ON E.mat = MA.eleve "
@@ -210,7 +187,7 @@ void addEleveToNotes(const QString &matricule)
                                        "AND NOT EXISTS (SELECT 1 FROM moyenne_an X WHERE X.eleve = :matricule) LIMIT 1"),
                         binds);
         if (q.next())
-            insertRows(QStringLiteral("INSERT INTO moyenne_an (eleve, moyenne, classe) VALUES "), 3,
+            sqlbind::insertRows(QStringLiteral("INSERT INTO moyenne_an (eleve, moyenne, classe) VALUES "), 3,
                        {{matricule, -1, QStringLiteral("0")}});
     } catch (const TAppException &e) {
         throw TAppException(QStringLiteral("Une erreur est survenue. Opération annulée.\r\n") + e.message());

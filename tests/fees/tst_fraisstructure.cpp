@@ -1,4 +1,5 @@
 #include "FeesFixture.h"
+#include "core/SqlLists.h"
 #include "TestDatabase.h"
 #include "ScreenTest.h"
 #include "TestSupport.h"
@@ -479,7 +480,7 @@ private slots:
         for (int i = 0; i < 450; ++i)
             rows.append({i, QStringLiteral("r'%1").arg(i)});
         QList<int> sent;
-        QVERIFY_THROWS_NO_EXCEPTION(sent = feesql::insertRows(QStringLiteral("INSERT INTO lot (a, b) VALUES "), 2, rows));
+        QVERIFY_THROWS_NO_EXCEPTION(sent = sqlbind::insertRows(QStringLiteral("INSERT INTO lot (a, b) VALUES "), 2, rows));
         QCOMPARE(sent, (QList<int>{200, 200, 50}));
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(DISTINCT a) FROM lot")).toInt(), 450);
         QCOMPARE(db->scalar(QStringLiteral("SELECT b FROM lot WHERE a = 449")).toString(), QStringLiteral("r'449"));
