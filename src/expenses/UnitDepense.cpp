@@ -30,15 +30,6 @@ using namespace screenui;
 
 namespace {
 enum Colonne { ColDate, ColNumero, ColCategorie, ColCharge, ColDepense, ColId, ColMontant };
-
-QDateEdit *dateEdit(QWidget *parent, const QString &name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
 } // namespace
 
 Tdepense::Tdepense(QWidget *parent) : TListScreenBase(parent, QStringLiteral("Tdepense"))
@@ -47,8 +38,8 @@ Tdepense::Tdepense(QWidget *parent) : TListScreenBase(parent, QStringLiteral("Td
     EditCharge = makeEdit(this, QStringLiteral("EditCharge"), 200);
     CheckBoxPeriode = new QCheckBox(QStringLiteral("Période"), this);
     CheckBoxPeriode->setObjectName(QStringLiteral("CheckBoxPeriode"));
-    DateEditDu = dateEdit(this, QStringLiteral("DateEditDu"));
-    DateEditAu = dateEdit(this, QStringLiteral("DateEditAu"));
+    DateEditDu = makeDateEdit(this, QStringLiteral("DateEditDu"));
+    DateEditAu = makeDateEdit(this, QStringLiteral("DateEditAu"));
     CheckBoxCategorie = new QCheckBox(QStringLiteral("Catégorie"), this);
     CheckBoxCategorie->setObjectName(QStringLiteral("CheckBoxCategorie"));
     ComboBoxCategorie = new QComboBox(this);

@@ -21,15 +21,8 @@ Tidepense::Tidepense(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tidepense"));
     setWindowTitle(applicationTitle() + QStringLiteral(" -- ") + QStringLiteral("Sélectionner une période."));
-    auto date = [this](const QString &name) {
-        auto *d = new QDateEdit(this);
-        d->setObjectName(name);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        return d;
-    };
-    DateEditDu = date(QStringLiteral("DateEditDu"));
-    DateEditAu = date(QStringLiteral("DateEditAu"));
+    DateEditDu = makeDateEdit(this, QStringLiteral("DateEditDu"));
+    DateEditAu = makeDateEdit(this, QStringLiteral("DateEditAu"));
     ComboBoxOrganisation = new QComboBox(this);
     ComboBoxOrganisation->setObjectName(QStringLiteral("ComboBoxOrganisation"));
     ComboBoxOrganisation->addItems(etatsdepenses::organisations());

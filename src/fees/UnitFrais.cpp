@@ -34,14 +34,6 @@ int categorieCourante(QComboBox *box)
     return c ? c->GetId() : 0;
 }
 
-QDateEdit *makeDate(QWidget *parent, const QString &name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
 } // namespace
 
 // ---------------------------------------------------------------- fee list
@@ -136,7 +128,7 @@ TFormInsereTranche::TFormInsereTranche(int numero, double reste, const QDate &mi
     ordre->setObjectName(QStringLiteral("LabelOrdre"));
     EditMontant = makeEdit(this, QStringLiteral("EditMontant"), 20);
     EditMontant->setText(money::format(reste, money::toCentimes(reste) % 100 ? 2 : 0));
-    DateTimePickerDelais = makeDate(this, QStringLiteral("DateTimePickerDelais"));
+    DateTimePickerDelais = makeDateEdit(this, QStringLiteral("DateTimePickerDelais"));
     DateTimePickerDelais->setMinimumDate(minimum);
     DateTimePickerDelais->setDate(minimum);
     form->addRow(QStringLiteral("Ordre :"), ordre);
@@ -173,7 +165,7 @@ TFormFraisScolarite::TFormFraisScolarite(QWidget *parent) : QDialog(parent)
     EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 100);
     EditMontant = makeEdit(this, QStringLiteral("EditMontant"), 20);
     EditPriorite = makeEdit(this, QStringLiteral("EditPriorite"), 5);
-    DateTimePickerDelais = makeDate(this, QStringLiteral("DateTimePickerDelais"));
+    DateTimePickerDelais = makeDateEdit(this, QStringLiteral("DateTimePickerDelais"));
     DateTimePickerDelais->setDate(getServerDateTime().date());
     ComboBoxCategorie = new QComboBox(this);
     ComboBoxCategorie->setObjectName(QStringLiteral("ComboBoxCategorie"));

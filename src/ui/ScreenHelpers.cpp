@@ -7,6 +7,7 @@
 #include "ui/Sounds.h"
 #include "ui/Prompts.h"
 
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -192,6 +193,15 @@ QLineEdit *makeEdit(QWidget *parent, const QString &name, int maxLength, bool up
         });
     }
     return e;
+}
+
+QDateEdit *makeDateEdit(QWidget *parent, const QString &name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return d;
 }
 
 } // namespace screenui

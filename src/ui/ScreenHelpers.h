@@ -14,6 +14,7 @@ class QPushButton;
 class QSqlQuery;
 class QWidget;
 class QLineEdit;
+class QDateEdit;
 
 // objectName and text of a button; an empty name means "no such button".
 struct TButtonSpec {
@@ -62,5 +63,7 @@ int selectedRow(const QTableWidget *grid);
 QVariant cell(const QTableWidget *grid, int row, int column);
 QPushButton *makeButton(QWidget *parent, const QString &text, const QString &name);
 QLineEdit *makeEdit(QWidget *parent, const QString &name, int maxLength = 0, bool upperCase = false);
+// A date field with its calendar, shown dd/MM/yyyy.
+QDateEdit *makeDateEdit(QWidget *parent, const QString &name);
 
 } // namespace screenui
