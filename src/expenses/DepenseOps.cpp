@@ -1,4 +1,5 @@
 #include "expenses/DepenseOps.h"
+#include "core/NamedLock.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
@@ -274,19 +275,14 @@ void verrouillerNumerotation(QSqlDatabase db)
 {
     // A named lock of the year database: held by the connection, so it spans
     // the whole saving transaction whatever the rows involved.
-    QSqlQuery q = TALDataModule::exec(db, QStringLiteral("SELECT GET_LOCK(CONCAT(DATABASE(), '.numero_depense'), 60)"));
-    if (!q.next() || q.value(0).toInt() != 1)
+    if (!namedlock::acquire(db, QStringLiteral("numero_depense"), 60))
         throw TAppException(QStringLiteral("Le numéro de la dépense n'a pas pu être attribué : un autre poste "
                                            "enregistre une dépense. Veuillez réessayer."));
 }
 
 void libererNumerotation(QSqlDatabase db)
 {
-    try {
-        TALDataModule::exec(db, QStringLiteral("SELECT RELEASE_LOCK(CONCAT(DATABASE(), '.numero_depense'))"));
-    } catch (const TAppException &) {
-        // The server frees it with the connection anyway.
-    }
+    namedlock::release(db, QStringLiteral("numero_depense"));
 }
 
 QString numeroLibre(QSqlDatabase db, const QDate &jour) { return premierLibre(db, jour, true); }

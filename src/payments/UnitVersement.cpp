@@ -1,4 +1,5 @@
 #include "payments/UnitVersement.h"
+#include "core/NamedLock.h"
 #include "core/SqlLists.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
@@ -63,10 +64,7 @@ public:
     {
         if (dm().InTransaction())
             return;
-        const QVariant ok = dm().scalarYear(
-            QStringLiteral("SELECT GET_LOCK(CONCAT('tuitionix_recu.', DATABASE()), :attente)"),
-            {{QStringLiteral("attente"), 60}});
-        if (ok.toInt() != 1)
+        if (!namedlock::acquire(dm().yearConnection(), QStringLiteral("recu"), 60))
             throw avertissement(QStringLiteral("Un autre poste enregistre un versement en ce moment. "
                                                "Veuillez réessayer dans un instant."));
         m_pris = true;
@@ -75,11 +73,7 @@ public:
     {
         if (!m_pris)
             return;
-        try {
-            dm().scalarYear(QStringLiteral("SELECT RELEASE_LOCK(CONCAT('tuitionix_recu.', DATABASE()))"));
-        } catch (...) {
-            // The server gives the lock back with the connection anyway.
-        }
+        namedlock::release(dm().yearConnection(), QStringLiteral("recu"));
     }
     TTourDeCaisse(const TTourDeCaisse &) = delete;
     TTourDeCaisse &operator=(const TTourDeCaisse &) = delete;
