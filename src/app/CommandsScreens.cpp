@@ -30,6 +30,7 @@
 #include "fees/Standing.h"
 #include "fees/UnitFrais.h"
 #include "fees/UnitFraisNiveau.h"
+#include "payments/UnitBilanVersement.h"
 #include "expenses/UnitCategorieCharge.h"
 #include "expenses/UnitDepense.h"
 #include "expenses/UnitEnregDepense.h"
@@ -108,6 +109,11 @@ void commands::registerStandardCommands()
         TListInsc::open(parent, listinsc::ModeReduction, commandCaption(C::ParametresReduireFrais));
     });
     registerCommand(C::ParametresFormatMatricules, [](QWidget *parent) { TFormGenerationMatricule::open(parent); });
+
+    // Payment and reduction statements.
+    registerCommand(C::ImprimerBilanDetaille, [](QWidget *parent) { TFormBilanVersement::open(parent); });
+    registerCommand(C::ImprimerBilanResume, [](QWidget *parent) { TFormBilanVersementResume::open(parent); });
+    registerCommand(C::ImprimerBilanReductions, [](QWidget *parent) { TFormBilanReduction::open(parent); });
 
     // Expenses and other incomes.
     registerCommand(C::DepensesCategoriesCharge, [](QWidget *parent) { Tcategoriechrg::open(parent); });
