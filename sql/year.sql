@@ -410,7 +410,9 @@ CREATE TABLE tranche_eleve (
   etat CHAR(1) NOT NULL DEFAULT 'V',
   PRIMARY KEY (id),
   KEY idx_tranche_eleve_eleve_etat (mat_eleve, etat),
-  KEY idx_tranche_eleve_tranche (id_tranche, etat)
+  -- The student in second place keeps a lookup by instalment and student a
+  -- point lookup whichever of the two keys the optimizer picks.
+  KEY idx_tranche_eleve_tranche (id_tranche, mat_eleve, etat)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE reduction_frais (
@@ -443,7 +445,11 @@ CREATE TABLE recu (
   etat CHAR(1) NOT NULL DEFAULT 'V',
   numero_quitancier VARCHAR(50) NULL,
   id_banque INT NULL,
+  -- Numeric part of the number, so the next number is one index lookup
+  -- instead of a scan of every receipt under lock.
+  compteur BIGINT UNSIGNED AS (IF(numero REGEXP '^[0-9]{1,18}(/|$)', CAST(SUBSTRING_INDEX(numero, '/', 1) AS UNSIGNED), 0)) PERSISTENT,
   PRIMARY KEY (numero),
+  KEY idx_recu_compteur (compteur),
   KEY idx_recu_eleve_etat (mat_eleve, etat),
   KEY idx_recu_etat_date (etat, date),
   KEY idx_recu_date_heure (date, heure),

@@ -39,8 +39,10 @@ QString nombreSimple(double v)
     return c < 0 ? QLatin1Char('-') + s : s;
 }
 
-const QString kLockLastNumbers = QStringLiteral(
-    "SELECT COALESCE(MAX(CAST(SUBSTRING_INDEX(numero, '/', 1) AS UNSIGNED)), 0) AS dernier FROM recu FOR UPDATE");
+// Locks the highest number's index entry and the gap above it, which is what
+// another desk's next number would need.
+const QString kLockLastNumbers =
+    QStringLiteral("SELECT compteur FROM recu ORDER BY compteur DESC LIMIT 1 FOR UPDATE");
 
 } // namespace
 
