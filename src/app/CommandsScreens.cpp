@@ -31,6 +31,7 @@
 #include "fees/UnitFrais.h"
 #include "fees/UnitFraisNiveau.h"
 #include "payments/UnitBilanVersement.h"
+#include "payments/UnitVersementPension.h"
 #include "expenses/UnitCategorieCharge.h"
 #include "expenses/UnitDepense.h"
 #include "expenses/UnitEnregDepense.h"
@@ -114,6 +115,20 @@ void commands::registerStandardCommands()
     registerCommand(C::ImprimerBilanDetaille, [](QWidget *parent) { TFormBilanVersement::open(parent); });
     registerCommand(C::ImprimerBilanResume, [](QWidget *parent) { TFormBilanVersementResume::open(parent); });
     registerCommand(C::ImprimerBilanReductions, [](QWidget *parent) { TFormBilanReduction::open(parent); });
+
+    // Payments.
+    TListInsc::setOpener(listinsc::ModeVersement, [](QWidget *parent, const QString &matricule) {
+        TVersementPensionArbitraire::open(parent, matricule);
+    });
+    TListInsc::setOpener(listinsc::ModeVersementParFrais, [](QWidget *parent, const QString &matricule) {
+        TVersementPensionParFrais::open(parent, matricule);
+    });
+    registerCommand(C::VersementNouveau, [](QWidget *parent) {
+        TListInsc::open(parent, listinsc::ModeVersement, commandCaption(C::VersementNouveau));
+    });
+    registerCommand(C::VersementParFrais, [](QWidget *parent) {
+        TListInsc::open(parent, listinsc::ModeVersementParFrais, commandCaption(C::VersementParFrais));
+    });
 
     // Expenses and other incomes.
     registerCommand(C::DepensesCategoriesCharge, [](QWidget *parent) { Tcategoriechrg::open(parent); });

@@ -188,7 +188,7 @@ private slots:
         QTest::newRow("Frais") << CommandId::ScolariteFrais << true;
         QTest::newRow("Dépenses") << CommandId::DepensesEnregistrer << true;
         QTest::newRow("Bilan financier (later)") << CommandId::EtatsBilanFinancier << false;
-        QTest::newRow("Versement (later)") << CommandId::VersementNouveau << false;
+        QTest::newRow("Versement") << CommandId::VersementNouveau << true;
     }
     void commandsWithoutScreenAreDisabled()
     {
