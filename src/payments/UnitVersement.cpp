@@ -466,7 +466,7 @@ QList<TEleveGroupe> getSituationGroupe(int idGroupe, const QString &login)
     QSqlQuery q = dm().execYear(QStringLiteral("SELECT E.mat, P.nom, P.pnom, C.niv FROM eleve E "
                                                "INNER JOIN personne P ON P.mat = E.mat "
                                                "LEFT JOIN classe C ON C.code = E.idclasse "
-                                               "WHERE E.id_groupeeleve = :groupe "
+                                               "WHERE E.id_groupeeleve = :groupe AND E.exclu = '0' "
                                                "ORDER BY P.nom ASC, P.pnom ASC, E.mat ASC"),
                                 {{QStringLiteral("groupe"), idGroupe}});
     QList<TEleveGroupe> eleves;
@@ -507,7 +507,7 @@ TResultatGroupe enregistrerVersementGroupe(int idGroupe, double montant, TModeRe
     TTransactionGuard guard;
     QStringList matricules;
     {
-        QSqlQuery q = dm().execYear(QStringLiteral("SELECT mat FROM eleve WHERE id_groupeeleve = :groupe ORDER BY mat"),
+        QSqlQuery q = dm().execYear(QStringLiteral("SELECT mat FROM eleve WHERE id_groupeeleve = :groupe AND exclu = '0' ORDER BY mat"),
                                     {{QStringLiteral("groupe"), idGroupe}});
         while (q.next())
             matricules << q.value(0).toString();

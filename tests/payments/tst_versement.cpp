@@ -488,6 +488,25 @@ private slots:
         QCOMPARE(payfix::lignesVersement(*db, v.numeroRecu), QStringList{QStringLiteral("A - Scolarité#2=20000.00")});
     }
 
+    // A suspended or excluded member takes no share of a group payment.
+    void groupeSansExclu()
+    {
+        const int g = payfix::groupe(*db, QStringLiteral("Internat"));
+        payfix::eleve(*db, QStringLiteral("E0"), QStringLiteral("Abah"), QStringLiteral("Eric"), QStringLiteral("6EA"), g);
+        payfix::donner(*db, QStringLiteral("E0"), fraisB);
+        db->exec(QStringLiteral("UPDATE eleve SET id_groupeeleve = :g, exclu = '1' WHERE mat = 'E0'"),
+                 {{QStringLiteral("g"), g}});
+        db->exec(QStringLiteral("UPDATE eleve SET id_groupeeleve = :g WHERE mat = 'E1'"), {{QStringLiteral("g"), g}});
+        QList<TEleveGroupe> situation;
+        QVERIFY_THROWS_NO_EXCEPTION(situation = getSituationGroupe(g, session().Login));
+        QCOMPARE(situation.size(), 1);
+        QCOMPARE(situation.first().matricule, QStringLiteral("E1"));
+        TResultatGroupe r;
+        QVERIFY_THROWS_NO_EXCEPTION(r = enregistrerVersementGroupe(g, 30000, TModeRepartition::Proportionnelle));
+        QCOMPARE(r.numerosRecus.size(), 1);
+        QCOMPARE(db->count(QStringLiteral("recu"), QStringLiteral("mat_eleve = 'E0'")), 0);
+    }
+
     void groupeRefus_data()
     {
         QTest::addColumn<double>("montant");
