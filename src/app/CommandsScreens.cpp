@@ -21,7 +21,9 @@
 #include "school/UnitSection.h"
 #include "school/UnitSerie.h"
 #include "students/EnrolmentHooks.h"
+#include "students/UnitConsultEleve.h"
 #include "students/UnitEnregEleve.h"
+#include "students/UnitGroupeEleve.h"
 #include "students/UnitListInsc.h"
 #include "students/UnitGenerationMatricule.h"
 #include "fees/FraisParEleve.h"
@@ -31,6 +33,7 @@
 #include "fees/UnitFrais.h"
 #include "fees/UnitFraisNiveau.h"
 #include "payments/UnitBilanVersement.h"
+#include "payments/UnitFormVersementParGroupe.h"
 #include "payments/UnitVersementPension.h"
 #include "expenses/UnitCategorieCharge.h"
 #include "expenses/UnitDepense.h"
@@ -96,6 +99,8 @@ void commands::registerStandardCommands()
         standing::refresh(matricule);
     });
     registerCommand(C::EleveNouveau, [](QWidget *parent) { TEnregElv::open(parent); });
+    registerCommand(C::EleveConsulter, [](QWidget *parent) { TConsultElv::open(parent); });
+    registerCommand(C::ScolariteGroupes, [](QWidget *parent) { TFormGestionGroupeEleve::open(parent); });
     // The student picker: modes whose screen exists open it on a double click.
     TListInsc::setOpener(listinsc::ModeFraisParEleve, [](QWidget *parent, const QString &matricule) {
         TFormParametrageFraisParEleve::open(parent, matricule, false);
@@ -123,12 +128,14 @@ void commands::registerStandardCommands()
     TListInsc::setOpener(listinsc::ModeVersementParFrais, [](QWidget *parent, const QString &matricule) {
         TVersementPensionParFrais::open(parent, matricule);
     });
+    TFormListGroupeEleve::setOpener([](QWidget *parent, int idGroupe) { TFormVersementParGroupe::open(parent, idGroupe); });
     registerCommand(C::VersementNouveau, [](QWidget *parent) {
         TListInsc::open(parent, listinsc::ModeVersement, commandCaption(C::VersementNouveau));
     });
     registerCommand(C::VersementParFrais, [](QWidget *parent) {
         TListInsc::open(parent, listinsc::ModeVersementParFrais, commandCaption(C::VersementParFrais));
     });
+    registerCommand(C::VersementGroupe, [](QWidget *parent) { TFormListGroupeEleve::open(parent); });
 
     // Expenses and other incomes.
     registerCommand(C::DepensesCategoriesCharge, [](QWidget *parent) { Tcategoriechrg::open(parent); });

@@ -125,6 +125,12 @@ void TListInsc::open(QWidget *parent, int mode, const QString &caption)
     modal::run(form);
 }
 
+void TListInsc::setAction(TOpener action, bool closeAfter)
+{
+    m_action = std::move(action);
+    m_closeAfterAction = closeAfter;
+}
+
 void TListInsc::reload()
 {
     m_searchTimer->stop();
@@ -170,6 +176,17 @@ void TListInsc::DBGridDblClick()
     if (row < 0)
         return;
     const QString matricule = screenui::cell(m_grid, row, listinsc::ColMat).toString();
+    if (m_action) {
+        if (matricule.isEmpty())
+            return;
+        const TOpener action = m_action;
+        if (screenui::attempt([&] { action(this, matricule); }) && m_closeAfterAction) {
+            accept();
+            return;
+        }
+        reload();
+        return;
+    }
     const auto it = openers().constFind(m_filtre.mode);
     if (matricule.isEmpty() || it == openers().constEnd())
         return;

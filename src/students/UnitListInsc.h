@@ -25,6 +25,10 @@ public:
     TListInsc(int mode, const QString &caption, QWidget *parent = nullptr);
     static void open(QWidget *parent, int mode, const QString &caption);
 
+    // What a double click does in this picker only, instead of the mode's
+    // opener; with closeAfter the picker closes once the action went through.
+    void setAction(TOpener action, bool closeAfter);
+
     int mode() const { return m_filtre.mode; }
     // Reloads now (a pending reload of the search field is dropped).
     void reload();
@@ -47,4 +51,6 @@ private:
     QTableWidget *m_grid = nullptr;
     QTimer *m_searchTimer = nullptr;
     int m_loads = 0;
+    TOpener m_action;
+    bool m_closeAfterAction = false;
 };
