@@ -6,11 +6,6 @@
 #include "payments/UnitFormRecu.h"
 #include "reports/ReportOutput.h"
 
-#include <QDialog>
-#include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-
 namespace impressionrecu {
 
 namespace {
@@ -19,29 +14,6 @@ TApercu &apercuInstalle()
 {
     static TApercu a;
     return a;
-}
-
-bool apercuReel(const TReportDocument &doc, const QString &title)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    if (!title.isEmpty())
-        printer.setDocName(title);
-    if (doc.pageCount() > 0)
-        printer.setPageLayout(doc.pages().first().layout);
-    QPrintPreviewDialog dialog(&printer);
-    if (!title.isEmpty())
-        dialog.setWindowTitle(title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&doc](QPrinter *p) {
-        QPainter painter;
-        if (!painter.begin(p))
-            return;
-        doc.paint(painter, p);
-        painter.end();
-    });
-    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-    // The preview is accepted when the user printed from it, rejected when
-    // he closed it.
-    return dialog.exec() == QDialog::Accepted;
 }
 
 // The payment is recorded whatever happens here: the receipt's own
@@ -65,7 +37,7 @@ bool apercu(const TReportDocument &doc, const QString &title)
 {
     if (apercuInstalle())
         return apercuInstalle()(doc, title);
-    return apercuReel(doc, title);
+    return previewReport(doc, title);
 }
 
 void setApercu(TApercu a) { apercuInstalle() = std::move(a); }

@@ -2,10 +2,12 @@
 
 #include "core/AppException.h"
 
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPainter>
+#include <QScreen>
 
 static TReportOutputHook &outputHook()
 {
@@ -26,11 +28,11 @@ void showOrPrint(const TReportDocument &doc, bool apercu, const QString &title)
         printReport(doc, title);
 }
 
-void previewReport(const TReportDocument &doc, const QString &title)
+bool previewReport(const TReportDocument &doc, const QString &title)
 {
     if (outputHook()) {
         outputHook()(doc, true, title);
-        return;
+        return false;
     }
     QPrinter printer(QPrinter::HighResolution);
     if (!title.isEmpty())
@@ -47,8 +49,13 @@ void previewReport(const TReportDocument &doc, const QString &title)
         doc.paint(painter, p);
         painter.end();
     });
+    // Without a window manager "maximised" is ignored and the dialog opens
+    // at its tiny size hint with the page unreadable: give it a real size too.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        dialog.resize(screen->availableGeometry().size() * 0.9);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-    dialog.exec();
+    // The dialog is accepted when the user printed from it.
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void printReport(const TReportDocument &doc, const QString &title)

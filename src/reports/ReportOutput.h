@@ -9,8 +9,8 @@
 // unchecked prints straight to the default printer.
 void showOrPrint(const TReportDocument &doc, bool apercu, const QString &title = {});
 // Modal preview, maximised (without thumbnails or search: the preview only
-// offers paging, zoom and printing).
-void previewReport(const TReportDocument &doc, const QString &title = {});
+// offers paging, zoom and printing). True when the user printed from it.
+bool previewReport(const TReportDocument &doc, const QString &title = {});
 // Prints on the default printer. Throws TAppException when there is none or
 // printing fails.
 void printReport(const TReportDocument &doc, const QString &title = {});
