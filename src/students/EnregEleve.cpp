@@ -88,7 +88,7 @@ QString enregistrerEleve(const TNouvelEleve &e)
         throw TRefusal(QStringLiteral("Opération annulée. Veuillez sélctionner la classe de l'élève"),
                        TRefusal::Kind::Warning);
     const QString matricule = TCParamMatricule::GenerateAndInsert(
-        classe, session().Annee, [&](const QString &candidate) { insertRows(e, candidate); });
+        classe, session().Annee, [&](const QString &candidate) { insertRows(e, candidate); }, e.matriculePropose);
     effectif::recount(classe);
     enrolment::studentPlaced(matricule, classe);
     addEleveToNotes(matricule);

@@ -29,6 +29,7 @@ struct TNouvelEleve {
     QString matriculeNationnal;
     bool redoublant = false;
     QByteArray photo; // bytes of a .bmp picture; empty when none
+    QString matriculePropose; // shown by the screen, kept unless another desk took it
 };
 
 // A check that stopped a save: its text, how it is shown and whether the

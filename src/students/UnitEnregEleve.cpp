@@ -277,6 +277,7 @@ void TEnregElv::BitBtnEnregistrerClick()
     e.matriculeNationnal = m_matriculeNationnal->text();
     e.redoublant = m_redoublant->isChecked();
     e.photo = m_photoBytes;
+    e.matriculePropose = m_matricule->text();
 
     std::optional<TEnregRefus> refus;
     if (!screenui::attempt([&] { refus = checkNouvelEleve(e); }))
@@ -290,9 +291,16 @@ void TEnregElv::BitBtnEnregistrerClick()
     bool go = false;
     if (!screenui::attempt([&] { go = confirmSameName(e.nom, e.prenom); }) || !go)
         return;
-    if (!screenui::attempt([&] { enregistrerEleve(e); }))
+    const QString propose = e.matriculePropose;
+    QString matricule;
+    if (!screenui::attempt([&] { matricule = enregistrerEleve(e); }))
         return;
     playSuccessSound();
+    // Another desk took the proposed number meanwhile: say which one was kept.
+    if (!propose.isEmpty() && matricule != propose)
+        prompts().information(QStringLiteral("Le matricule ") + propose
+                              + QStringLiteral(" venait d'être attribué sur un autre poste : l'élève a été enregistré sous le matricule ")
+                              + matricule + QStringLiteral("."));
     clearForNext();
     ComboBoxClasseChange();
     m_nom->setFocus();

@@ -341,13 +341,17 @@ QString TCParamMatricule::generate(const TCParamMatricule &param, bool sample, c
     throw TAppException(exhaustedMessage());
 }
 
-QString TCParamMatricule::GenerateAndInsert(const TCParamMatricule &param, const std::function<void(const QString &)> &insert)
+QString TCParamMatricule::GenerateAndInsert(const TCParamMatricule &param, const std::function<void(const QString &)> &insert,
+                                            const QString &proposed)
 {
     TALDataModule &dm = dataModule();
     TTransactionGuard guard(dm);
     QSet<QString> taken;
     for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
-        const QString matricule = generate(param, false, taken);
+        // Rules with a random part would otherwise write another number than
+        // the one the secretary saw.
+        const QString matricule =
+            attempt == 0 && !proposed.trimmed().isEmpty() ? proposed.trimmed() : generate(param, false, taken);
         // The savepoint undoes a half-done insert without ending the caller's transaction.
         dm.execYear(QStringLiteral("SAVEPOINT matricule_genere"));
         try {
@@ -369,7 +373,7 @@ QString TCParamMatricule::GenerateAndInsert(const TCParamMatricule &param, const
 }
 
 QString TCParamMatricule::GenerateAndInsert(const QString &codeClasse, const QString &annee,
-                                            const std::function<void(const QString &)> &insert)
+                                            const std::function<void(const QString &)> &insert, const QString &proposed)
 {
-    return GenerateAndInsert(RuleForClasse(codeClasse, annee), insert);
+    return GenerateAndInsert(RuleForClasse(codeClasse, annee), insert, proposed);
 }

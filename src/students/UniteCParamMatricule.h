@@ -86,10 +86,13 @@ public:
     // another desk holds that matricule already (duplicate key), the next one
     // is generated and tried. Returns the matricule written; throws
     // TAppException on any other failure (nothing of `insert` is left).
+    // A non-empty `proposed` (the matricule the screen showed) is tried first.
     static QString GenerateAndInsert(const TCParamMatricule &param,
-                                     const std::function<void(const QString &)> &insert);
+                                     const std::function<void(const QString &)> &insert,
+                                     const QString &proposed = {});
     static QString GenerateAndInsert(const QString &codeClasse, const QString &annee,
-                                     const std::function<void(const QString &)> &insert);
+                                     const std::function<void(const QString &)> &insert,
+                                     const QString &proposed = {});
 
     // Building blocks, public for the rule screen and tests.
     static QString alphabet(const QString &charClass);

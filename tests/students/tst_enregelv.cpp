@@ -136,6 +136,39 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT effectif FROM classe WHERE code = '6EB'")).toInt(), 2);
     }
 
+    // Another desk registers first and takes the number the form showed: the
+    // student is saved under the next one and the secretary is told which.
+    void matriculeTakenMeanwhileIsAnnounced()
+    {
+        TEnregElv w;
+        child<QComboBox>(&w, QStringLiteral("ComboBoxClasse"))->setCurrentIndex(1); // 6EB
+        const QString propose = line(&w, "EditMatricule")->text();
+        QVERIFY(!propose.isEmpty());
+        TNouvelEleve autre;
+        autre.nom = QStringLiteral("Atangana");
+        autre.prenom = QStringLiteral("Paul");
+        autre.dateNaissance = QDate(2013, 2, 1);
+        autre.lieuNaissance = QStringLiteral("Yaounde");
+        autre.telephone = QStringLiteral("677000000");
+        autre.pere = QStringLiteral("Pere");
+        autre.classe = QStringLiteral("6EB");
+        autre.matriculePropose = propose;
+        QString pris;
+        QVERIFY_THROWS_NO_EXCEPTION(pris = enregistrerEleve(autre));
+        QCOMPARE(pris, propose);
+
+        fill(&w, QStringLiteral("Essomba"), QStringLiteral("Jean"));
+        services.reset();
+        click(&w, "BitBtnEnregistrer");
+        QCOMPARE(db->count(QStringLiteral("eleve")), 2);
+        const QString garde =
+            db->scalar(QStringLiteral("SELECT mat FROM eleve WHERE mat <> :m"), {{QStringLiteral("m"), pris}}).toString();
+        QVERIFY(!garde.isEmpty());
+        QVERIFY(garde != propose);
+        QVERIFY2(services.prompts.lastText().contains(garde) && services.prompts.lastText().contains(propose),
+                 qPrintable(services.prompts.lastText()));
+    }
+
     void refusalLeavesTheFormAsTyped()
     {
         db->exec(QStringLiteral("INSERT INTO configuration (nom_fr, age_min, age_max) VALUES ('Lycée', 10, 14)"));
