@@ -477,7 +477,8 @@ CREATE TABLE versement (
   montant DOUBLE NOT NULL DEFAULT 0,
   id_tranche_eleve INT NOT NULL,
   PRIMARY KEY (id),
-  KEY idx_versement_recu (numero_recu),
+  -- Covers the sums over a receipt's lines (consultation total, fee filters).
+  KEY idx_versement_recu (numero_recu, id_tranche_eleve, montant),
   KEY idx_versement_tranche_eleve (id_tranche_eleve)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 

@@ -3,6 +3,7 @@
 // disabled in the main window (see commands::unavailableCommands()).
 #include "app/AboutU.h"
 #include "core/CommandCatalogue.h"
+#include "core/Fonctions.h"
 #include "app/Commands.h"
 #include "app/CommandsTools.h"
 #include "security/AttributionDroitsU.h"
@@ -33,6 +34,7 @@
 #include "fees/UnitFrais.h"
 #include "fees/UnitFraisNiveau.h"
 #include "payments/UnitBilanVersement.h"
+#include "payments/UnitListeVersement.h"
 #include "payments/UnitFormVersementParGroupe.h"
 #include "payments/UnitVersementPension.h"
 #include "expenses/UnitCategorieCharge.h"
@@ -136,6 +138,11 @@ void commands::registerStandardCommands()
         TListInsc::open(parent, listinsc::ModeVersementParFrais, commandCaption(C::VersementParFrais));
     });
     registerCommand(C::VersementGroupe, [](QWidget *parent) { TFormListGroupeEleve::open(parent); });
+    registerCommand(C::VersementConsulter, [](QWidget *parent) { TFormListeVersement::open(parent); });
+    // "Nouveau" of the consultation: the student picker in its payment mode.
+    TFormListeVersement::setNouveauVersement([](QWidget *parent) {
+        TListInsc::open(parent, listinsc::ModeVersement, applicationTitle() + QStringLiteral(" - Liste des élèves inscrits"));
+    });
 
     // Expenses and other incomes.
     registerCommand(C::DepensesCategoriesCharge, [](QWidget *parent) { Tcategoriechrg::open(parent); });
