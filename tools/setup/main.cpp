@@ -5,6 +5,9 @@
 #include "core/ConfigFile.h"
 #include "core/DatabaseSetup.h"
 #include "core/Fonctions.h"
+#include "core/Session.h"
+#include "core/ALDataModuleU.h"
+#include "demo/DemoSchool.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,7 +32,20 @@ int main(int argc, char **argv)
     const QCommandLineOption globalDb(QStringLiteral("global-db"), QStringLiteral("Base globale (veltor)."), QStringLiteral("nom"), QStringLiteral("veltor"));
     const QCommandLineOption year({QStringLiteral("y"), QStringLiteral("year")}, QStringLiteral("Année scolaire AAAA/AAAA dont la base est créée."), QStringLiteral("année"));
     const QCommandLineOption config({QStringLiteral("c"), QStringLiteral("config")}, QStringLiteral("Fichier de configuration à écrire."), QStringLiteral("fichier"));
-    p.addOptions({host, port, user, password, globalDb, year, config});
+    const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral(
+        "Construit une école de démonstration dans la base de l'année (neuve) et crée son administrateur."));
+    const QCommandLineOption students(QStringLiteral("students"), QStringLiteral("Démonstration : nombre d'élèves."), QStringLiteral("n"), QStringLiteral("400"));
+    const QCommandLineOption classes(QStringLiteral("classes"), QStringLiteral("Démonstration : nombre de classes."), QStringLiteral("n"), QStringLiteral("12"));
+    const QCommandLineOption fees(QStringLiteral("fees"), QStringLiteral("Démonstration : nombre de frais."), QStringLiteral("n"), QStringLiteral("4"));
+    const QCommandLineOption instalments(QStringLiteral("instalments"), QStringLiteral("Démonstration : tranches par frais au plus (1 à 3)."), QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption fixedInstalments(QStringLiteral("fixed-instalments"), QStringLiteral("Démonstration : chaque frais a exactement le nombre maximal de tranches."));
+    const QCommandLineOption payments(QStringLiteral("payments"), QStringLiteral("Démonstration : nombre de versements."), QStringLiteral("n"), QStringLiteral("1500"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Démonstration : graine (même graine, même école)."), QStringLiteral("n"), QStringLiteral("20260901"));
+    const QCommandLineOption until(QStringLiteral("until"), QStringLiteral("Démonstration : dernier jour des versements (AAAA-MM-JJ)."), QStringLiteral("date"));
+    const QCommandLineOption adminLogin(QStringLiteral("admin-login"), QStringLiteral("Démonstration : login de l'administrateur."), QStringLiteral("login"), QStringLiteral("admin"));
+    const QCommandLineOption adminPassword(QStringLiteral("admin-password"), QStringLiteral("Démonstration : mot de passe de l'administrateur (sinon tiré de la graine)."), QStringLiteral("mot de passe"));
+    p.addOptions({host, port, user, password, globalDb, year, config, demoOpt, students, classes, fees, instalments, fixedInstalments,
+                  payments, seed, until, adminLogin, adminPassword});
     p.process(app);
 
     TDatabaseSetup setup;
@@ -56,6 +72,45 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    demo::TDemoOptions demoOptions;
+    const bool buildDemo = p.isSet(demoOpt);
+    if (buildDemo) {
+        auto number = [&](const QCommandLineOption &o, int min, int max, int &target) {
+            bool ok = false;
+            const int v = p.value(o).toInt(&ok);
+            if (!ok || v < min || v > max) {
+                err << "Valeur invalide pour --" << o.names().constLast() << " : " << p.value(o) << " (attendu de " << min
+                    << " à " << max << ").\n";
+                return false;
+            }
+            target = v;
+            return true;
+        };
+        int graine = 0;
+        if (!number(students, 0, 100000, demoOptions.eleves) || !number(classes, 2, 200, demoOptions.classes)
+            || !number(fees, 1, 50, demoOptions.frais) || !number(instalments, 1, 3, demoOptions.tranchesMax)
+            || !number(payments, 0, 1000000, demoOptions.versements) || !number(seed, 0, 2147483647, graine))
+            return 2;
+        demoOptions.graine = quint32(graine);
+        demoOptions.tranchesFixes = p.isSet(fixedInstalments);
+        if (p.isSet(until)) {
+            demoOptions.finVersements = QDate::fromString(p.value(until), Qt::ISODate);
+            if (!demoOptions.finVersements.isValid()) {
+                err << "Date invalide pour --until : " << p.value(until) << " (attendu AAAA-MM-JJ).\n";
+                return 2;
+            }
+        }
+        demoOptions.login = p.value(adminLogin).trimmed();
+        demoOptions.motDePasse = p.value(adminPassword);
+        demoOptions.annee = p.isSet(year) ? yearCode : demo::anneeDe(QDate::currentDate());
+        if (!isValidSchoolYearCode(demoOptions.annee)) {
+            err << "Année scolaire invalide : " << demoOptions.annee << "\n";
+            return 2;
+        }
+        demoOptions.progres = [&out](const QString &line) { out << line << "\n" << Qt::flush; };
+    }
+    const QString yearToCreate = buildDemo ? demoOptions.annee : yearCode;
+
     try {
         setup.connect();
         auto create = [&](const QString &name, const QString &script) {
@@ -65,8 +120,8 @@ int main(int argc, char **argv)
                 out << "La base " << name << " existe déjà : elle est laissée telle quelle.\n";
         };
         create(globalName, QStringLiteral("global.sql"));
-        if (p.isSet(year))
-            create(yearDatabaseName(yearCode), QStringLiteral("year.sql"));
+        if (p.isSet(year) || buildDemo)
+            create(yearDatabaseName(yearToCreate), QStringLiteral("year.sql"));
         if (p.isSet(config)) {
             TConfigFile cfg;
             cfg.name = globalName;
@@ -78,6 +133,24 @@ int main(int argc, char **argv)
             cfg.install = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
             writeConfigFile(p.value(config), cfg, cipherPassphrase());
             out << "Fichier de configuration écrit : " << p.value(config) << "\n";
+        }
+        if (buildDemo) {
+            TALDataModule dm;
+            TSession &s = session();
+            s.Serveur = setup.host;
+            s.Port = setup.port;
+            s.Utilisateur = setup.user;
+            s.MotDePasse = setup.password;
+            s.BaseDeDonneesAL = globalName;
+            dm.configureGlobalConnection(s, globalName);
+            dm.configureYearConnection(s, yearDatabaseName(demoOptions.annee));
+            const demo::TDemoResult r = demo::construire(demoOptions);
+            out << "École de démonstration " << r.annee << " : " << r.classes << " classes, " << r.eleves << " élèves, "
+                << r.frais << " frais, " << r.reductions << " réductions, " << r.versements << " versements, "
+                << r.annulations << " reçus annulés.\n";
+            for (const QString &remarque : r.remarques)
+                out << "Remarque : " << remarque << "\n";
+            out << "Administrateur : login " << r.login << ", mot de passe " << r.motDePasse << "\n";
         }
     } catch (const TAppException &e) {
         out.flush();
