@@ -22,7 +22,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,12 +54,12 @@ TConsultElv::TConsultElv(QWidget *parent) : QDialog(parent)
     m_etat->setCurrentIndex(int(Etat::Actifs));
     m_matricule = screenui::makeEdit(this, QStringLiteral("EditMatricule"), 40);
     m_nom = screenui::makeEdit(this, QStringLiteral("EditNom"), 100);
-    m_grid = screenui::makeGrid(this, QStringLiteral("DBGridEleves"),
-                                {QStringLiteral("Matricule"), QStringLiteral("Nom et prénom(s)"),
-                                 QStringLiteral("Nom(s)"), QStringLiteral("Prénom(s)"), QStringLiteral("Né(e) le"),
-                                 QStringLiteral("A"), QStringLiteral("Sexe"), QStringLiteral("Etat"),
-                                 QStringLiteral("Classe"), QStringLiteral("Niveau"), QStringLiteral("En règle"),
-                                 QStringLiteral("Redoublant")});
+    m_grid = screenui::makeGridView(this, QStringLiteral("DBGridEleves"),
+                                    {QStringLiteral("Matricule"), QStringLiteral("Nom et prénom(s)"),
+                                     QStringLiteral("Nom(s)"), QStringLiteral("Prénom(s)"), QStringLiteral("Né(e) le"),
+                                     QStringLiteral("A"), QStringLiteral("Sexe"), QStringLiteral("Etat"),
+                                     QStringLiteral("Classe"), QStringLiteral("Niveau"), QStringLiteral("En règle"),
+                                     QStringLiteral("Redoublant")});
     // The full name and the raw state serve sorting and the buttons only.
     m_grid->setColumnHidden(ColNomPrenom, true);
     m_grid->setColumnHidden(ColExclu, true);
@@ -146,8 +147,8 @@ TConsultElv::TConsultElv(QWidget *parent) : QDialog(parent)
     connect(m_nom, &QLineEdit::textChanged, this, [this] { m_searchTimer->start(); });
     connect(m_searchTimer, &QTimer::timeout, this, [this] { reload(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { titleClick(c); });
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { BitBtnDetailsClick(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { BitBtnDetailsClick(); });
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_menu->popup(m_grid->viewport()->mapToGlobal(p)); });
     connect(m_nouveau, &QPushButton::clicked, this, [this] { BitBtnNouveauClick(); });
@@ -204,7 +205,7 @@ void TConsultElv::reload()
         // Keep the student the user was on when he is still listed.
         for (int r = 0; !courant.isEmpty() && r < rows.size(); ++r)
             if (rows.at(r).at(consultelv::ColMat).toString() == courant) {
-                m_grid->setCurrentCell(r, consultelv::ColMat);
+                screenui::setCurrentRow(m_grid, r, consultelv::ColMat);
                 break;
             }
         m_grid->setUpdatesEnabled(true);

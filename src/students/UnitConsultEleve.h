@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QTimer;
 
 // The consultation of the year's students: filters, grid, figures, and the
@@ -48,7 +48,7 @@ private:
     QComboBox *m_etat = nullptr;
     QLineEdit *m_matricule = nullptr;
     QLineEdit *m_nom = nullptr;
-    QTableWidget *m_grid = nullptr;
+    QTableView *m_grid = nullptr;
     QLabel *m_effectif = nullptr;
     QLabel *m_enRegle = nullptr;
     QPushButton *m_nouveau = nullptr;

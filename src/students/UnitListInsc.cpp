@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -76,11 +76,11 @@ TListInsc::TListInsc(int mode, const QString &caption, QWidget *parent) : QDialo
     m_enRegle = new QCheckBox(QStringLiteral("Uniquement les élèves en règle"), this);
     m_enRegle->setObjectName(QStringLiteral("CheckBoxEnRegle"));
     m_enRegle->setVisible(mode == ModeCertificat);
-    m_grid = screenui::makeGrid(this, QStringLiteral("DBGridEleves"),
-                                {QStringLiteral("Matricule"), QStringLiteral("Matricule national"),
-                                 QStringLiteral("Nom(s)"), QStringLiteral("Prénom(s)"), QStringLiteral("Lieu de naissance"),
-                                 QStringLiteral("Né(e) le"), QStringLiteral("Montant versé"), QStringLiteral("Classe"),
-                                 QStringLiteral("Niveau"), QStringLiteral("Code classe")});
+    m_grid = screenui::makeGridView(this, QStringLiteral("DBGridEleves"),
+                                    {QStringLiteral("Matricule"), QStringLiteral("Matricule national"),
+                                     QStringLiteral("Nom(s)"), QStringLiteral("Prénom(s)"), QStringLiteral("Lieu de naissance"),
+                                     QStringLiteral("Né(e) le"), QStringLiteral("Montant versé"), QStringLiteral("Classe"),
+                                     QStringLiteral("Niveau"), QStringLiteral("Code classe")});
     m_grid->installEventFilter(new EnterFilter(m_grid, [this] { DBGridDblClick(); }));
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
@@ -111,7 +111,7 @@ TListInsc::TListInsc(int mode, const QString &caption, QWidget *parent) : QDialo
     connect(m_classe, &QComboBox::currentIndexChanged, this, [this] { reload(); });
     connect(m_enRegle, &QCheckBox::toggled, this, [this] { reload(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { titleClick(c); });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { DBGridDblClick(); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { DBGridDblClick(); });
 
     // The opener's order is the family name, ascending, shown as the default order.
     m_filtre.tri = Tri::Defaut;

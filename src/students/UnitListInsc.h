@@ -8,7 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QTableWidget;
+class QTableView;
 class QTimer;
 
 // The student picker: lists active students for the mode it was opened in;
@@ -48,7 +48,7 @@ private:
     QLineEdit *m_recherche = nullptr;
     QComboBox *m_classe = nullptr;
     QCheckBox *m_enRegle = nullptr;
-    QTableWidget *m_grid = nullptr;
+    QTableView *m_grid = nullptr;
     QTimer *m_searchTimer = nullptr;
     int m_loads = 0;
     TOpener m_action;

@@ -4,6 +4,7 @@
 #include "core/Formats.h"
 #include "core/Money.h"
 #include "ui/FonctionsUi.h"
+#include "ui/GridModel.h"
 #include "ui/Sounds.h"
 #include "ui/Prompts.h"
 
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <cmath>
@@ -165,6 +168,65 @@ QVariant cell(const QTableWidget *grid, int row, int column)
 {
     const QTableWidgetItem *it = grid->item(row, column);
     return it ? it->data(Qt::UserRole) : QVariant();
+}
+
+QTableView *makeGridView(QWidget *parent, const QString &name, const QStringList &headers)
+{
+    auto *g = new QTableView(parent);
+    g->setObjectName(name);
+    g->setModel(new TGridModel(headers, g));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setVisible(false);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+namespace {
+TGridModel *gridModel(const QTableView *grid)
+{
+    auto *m = grid ? qobject_cast<TGridModel *>(grid->model()) : nullptr;
+    Q_ASSERT_X(m, "screenui", "grid view not made by makeGridView");
+    return m;
+}
+} // namespace
+
+void fillGrid(QTableView *grid, const TGridRows &rows)
+{
+    TGridModel *m = gridModel(grid);
+    if (!m)
+        return;
+    m->setRows(rows);
+    if (!rows.isEmpty())
+        setCurrentRow(grid, 0);
+}
+
+int selectedRow(const QTableView *grid)
+{
+    const QModelIndex current = grid->currentIndex();
+    const int r = current.isValid() ? current.row() : -1;
+    return (r >= 0 && r < rowCount(grid)) ? r : -1;
+}
+
+QVariant cell(const QTableView *grid, int row, int column)
+{
+    const TGridModel *m = gridModel(grid);
+    return m ? m->value(row, column) : QVariant();
+}
+
+void setCurrentRow(QTableView *grid, int row, int column)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    if (index.isValid())
+        grid->setCurrentIndex(index);
+    else
+        grid->selectionModel()->clearCurrentIndex();
+}
+
+int rowCount(const QTableView *grid)
+{
+    return grid->model() ? grid->model()->rowCount() : 0;
 }
 
 QPushButton *makeButton(QWidget *parent, const QString &text, const QString &name)

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QTableWidget;
+class QTableView;
 class QPushButton;
 class QSqlQuery;
 class QWidget;
@@ -61,6 +62,18 @@ QString gridText(const QVariant &v);
 // The current row, or -1 when the grid shows none.
 int selectedRow(const QTableWidget *grid);
 QVariant cell(const QTableWidget *grid, int row, int column);
+// The same grid as a view on a TGridModel (src/ui/GridModel.h): rows are
+// formatted only when shown, so long lists fill in one step. Same shown text,
+// alignment and Qt::UserRole raw values as the QTableWidget grid.
+QTableView *makeGridView(QWidget *parent, const QString &name, const QStringList &headers);
+// Replaces the rows of a grid made by makeGridView; row 0 is made current
+// when there are rows.
+void fillGrid(QTableView *grid, const TGridRows &rows);
+int selectedRow(const QTableView *grid);
+QVariant cell(const QTableView *grid, int row, int column);
+// Makes the row current (and selected); -1 or a row beyond the list clears it.
+void setCurrentRow(QTableView *grid, int row, int column = 0);
+int rowCount(const QTableView *grid);
 QPushButton *makeButton(QWidget *parent, const QString &text, const QString &name);
 QLineEdit *makeEdit(QWidget *parent, const QString &name, int maxLength = 0, bool upperCase = false);
 // A date field with its calendar, shown dd/MM/yyyy.

@@ -7,7 +7,9 @@
 #include "students/ConsultEleve.h"
 #include "students/Effectif.h"
 #include "students/UnitConsultEleve.h"
+#include "students/UnitDetailEleve.h"
 #include "students/UnitModifEleve.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 using testsupport::child;
@@ -34,12 +36,9 @@ QStringList matricules(const QList<QVariantList> &rows)
     return out;
 }
 
-QStringList gridMatricules(const QTableWidget *g)
+QStringList gridMatricules(const QTableView *g)
 {
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << g->item(r, ColMat)->text();
-    return out;
+    return testsupport::columnTexts(g, ColMat);
 }
 
 } // namespace
@@ -208,7 +207,7 @@ private slots:
     void titleClicksSort()
     {
         TConsultElv w;
-        auto *grid = child<QTableWidget>(&w, QStringLiteral("DBGridEleves"));
+        auto *grid = child<QTableView>(&w, QStringLiteral("DBGridEleves"));
         QCOMPARE(gridMatricules(grid), (QStringList{"A1", "A2", "B1", "C_1"}));
         grid->horizontalHeader()->sectionClicked(ColClasse);
         QCOMPARE(gridMatricules(grid), (QStringList{"C_1", "B1", "A1", "A2"}));
@@ -228,7 +227,7 @@ private slots:
         QTest::keyClicks(child<QLineEdit>(&w, QStringLiteral("EditNom")), QStringLiteral("dong"));
         QCOMPARE(w.loads(), before);
         QTRY_COMPARE(w.loads(), before + 2);
-        QCOMPARE(gridMatricules(child<QTableWidget>(&w, QStringLiteral("DBGridEleves"))), QStringList{"B1"});
+        QCOMPARE(gridMatricules(child<QTableView>(&w, QStringLiteral("DBGridEleves"))), QStringList{"B1"});
         QCOMPARE(child<QLabel>(&w, QStringLiteral("LabelEffectif"))->text(),
                  QStringLiteral("Effectif : 4 Soit 3 Fille(s) et 1 Garçon(s)"));
         // Choosers reload at once; a level reloads the class chooser.
@@ -239,15 +238,15 @@ private slots:
         niveau->setCurrentIndex(niveau->findText(QStringLiteral("Cinquième"), Qt::MatchContains));
         QCOMPARE(classe->count(), 2);
         QCOMPARE(classe->itemText(0), QStringLiteral("Toutes les classes"));
-        QCOMPARE(gridMatricules(child<QTableWidget>(&w, QStringLiteral("DBGridEleves"))), QStringList{"B1"});
+        QCOMPARE(gridMatricules(child<QTableView>(&w, QStringLiteral("DBGridEleves"))), QStringList{"B1"});
     }
 
     void suspendAndReactivateFromTheGrid()
     {
         TConsultElv w;
-        auto *grid = child<QTableWidget>(&w, QStringLiteral("DBGridEleves"));
+        auto *grid = child<QTableView>(&w, QStringLiteral("DBGridEleves"));
         auto *bouton = child<QPushButton>(&w, QStringLiteral("BitBtnSuspendre"));
-        grid->setCurrentCell(0, ColMat);
+        testsupport::setCurrentCell(grid, 0, ColMat);
         QCOMPARE(bouton->text(), QStringLiteral("Suspendre"));
         services.prompts.answers << true;
         QTest::mouseClick(bouton, Qt::LeftButton);
@@ -274,8 +273,48 @@ private slots:
         // Nothing listed: nothing to suspend.
         child<QComboBox>(&w, QStringLiteral("ComboBoxClasse"))->setCurrentIndex(
             child<QComboBox>(&w, QStringLiteral("ComboBoxClasse"))->findText(QStringLiteral("5ème A")));
-        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(grid->model()->rowCount(), 0);
         QVERIFY(!bouton->isEnabled());
+    }
+
+    // A reload keeps the student the user was on when he is still listed, the
+    // helper columns stay hidden and dates show in French.
+    void reloadKeepsTheCurrentStudent()
+    {
+        TConsultElv w;
+        auto *grid = child<QTableView>(&w, QStringLiteral("DBGridEleves"));
+        QCOMPARE(grid->model()->index(0, ColDateNaissance).data().toString(), QStringLiteral("17/05/2012"));
+        QCOMPARE(screenui::cell(grid, 0, ColDateNaissance).toDate(), QDate(2012, 5, 17));
+        testsupport::setCurrentCell(grid, 2, ColMat); // B1
+        child<QComboBox>(&w, QStringLiteral("ComboBoxEtat"))->setCurrentIndex(int(Etat::Tous));
+        QCOMPARE(gridMatricules(grid), (QStringList{"A1", "A2", "A3", "B1", "B2", "C_1"}));
+        QCOMPARE(screenui::selectedRow(grid), 3);
+        QVERIFY(grid->isColumnHidden(ColNomPrenom));
+        QVERIFY(grid->isColumnHidden(ColExclu));
+        QVERIFY(!grid->isColumnHidden(ColNom));
+        // Gone from the list: the first row becomes current.
+        child<QComboBox>(&w, QStringLiteral("ComboBoxEtat"))->setCurrentIndex(int(Etat::Suspendus));
+        QCOMPARE(gridMatricules(grid), QStringList{"A3"});
+        QCOMPARE(screenui::selectedRow(grid), 0);
+        QCOMPARE(child<QPushButton>(&w, QStringLiteral("BitBtnSuspendre"))->text(), QStringLiteral("Réactiver"));
+    }
+
+    // A double click on a row opens its detail.
+    void doubleClickOpensTheDetail()
+    {
+        testsupport::ModalCatcher catcher;
+        TConsultElv w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *grid = child<QTableView>(&w, QStringLiteral("DBGridEleves"));
+        const QRect r = grid->visualRect(grid->model()->index(1, ColNom));
+        // The press picks the row, the second click of the pair opens it.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        auto *detail = catcher.last<TDetailEleve>();
+        QVERIFY(detail);
+        QCOMPARE(child<QLabel>(detail, QStringLiteral("LabelMatricule"))->text(), QStringLiteral("A2"));
+        QCOMPARE(screenui::selectedRow(grid), 1);
     }
 
     void buttonsFollowRights_data()
@@ -318,7 +357,7 @@ private slots:
         QCOMPARE(texts, (QStringList{"Voir les détails", "Nouveau", "Modifier", "Supprimer", "Fermer"}));
         // "Modifier" from the menu opens the modification of the current row.
         testsupport::ModalCatcher catcher;
-        child<QTableWidget>(&w, QStringLiteral("DBGridEleves"))->setCurrentCell(1, ColMat);
+        testsupport::setCurrentCell(child<QTableView>(&w, QStringLiteral("DBGridEleves")), 1, ColMat);
         child<QAction>(menu, QStringLiteral("MenuModifier"))->trigger();
         auto *modif = catcher.last<TModifElv>();
         QVERIFY(modif);
@@ -338,8 +377,8 @@ private slots:
         QFETCH(QVariantList, answers);
         QFETCH(bool, deleted);
         TConsultElv w;
-        auto *grid = child<QTableWidget>(&w, QStringLiteral("DBGridEleves"));
-        grid->setCurrentCell(1, ColMat); // A2
+        auto *grid = child<QTableView>(&w, QStringLiteral("DBGridEleves"));
+        testsupport::setCurrentCell(grid, 1, ColMat); // A2
         services.prompts.answers = answers;
         QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("BitBtnSupprimer")), Qt::LeftButton);
         QCOMPARE(services.prompts.unplanned, 0);
@@ -430,8 +469,8 @@ private slots:
             QStringLiteral("INSERT INTO eleve (mat, sexe, dnais, lnais, idclasse, en_regle) VALUES "), 6, eleves));
         TConsultElv w;
         QCOMPARE(w.loads(), 2);
-        auto *grid = child<QTableWidget>(&w, QStringLiteral("DBGridEleves"));
-        QCOMPARE(grid->rowCount(), 304);
+        auto *grid = child<QTableView>(&w, QStringLiteral("DBGridEleves"));
+        QCOMPARE(grid->model()->rowCount(), 304);
         QCOMPARE(child<QLabel>(&w, QStringLiteral("LabelEffectif"))->text(),
                  QStringLiteral("Effectif : 304 Soit 153 Fille(s) et 151 Garçon(s)"));
         child<QComboBox>(&w, QStringLiteral("ComboBoxEtat"))->setCurrentIndex(int(Etat::Tous));

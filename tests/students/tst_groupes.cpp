@@ -335,9 +335,9 @@ private slots:
         QVERIFY(picker);
         QCOMPARE(picker->mode(), int(listinsc::ModeGroupe));
         QVERIFY(picker->windowTitle().endsWith(QStringLiteral(" -- Ajouter un élève à ce groupe")));
-        auto *eleves = child<QTableWidget>(picker, QStringLiteral("DBGridEleves"));
-        QCOMPARE(column(eleves, listinsc::ColMat), (QStringList{"E1", "E3"}));
-        eleves->setCurrentCell(1, listinsc::ColMat);
+        auto *eleves = child<QTableView>(picker, QStringLiteral("DBGridEleves"));
+        QCOMPARE(testsupport::columnTexts(eleves, listinsc::ColMat), (QStringList{"E1", "E3"}));
+        testsupport::setCurrentCell(eleves, 1, listinsc::ColMat);
         picker->DBGridDblClick();
         QCOMPARE(groupOf(QStringLiteral("E3")).toInt(), mbida);
         QCOMPARE(services.sounds.played, QList<TSound>{TSound::Succes});

@@ -5,12 +5,13 @@
 #include "core/Session.h"
 #include "students/ListInsc.h"
 #include "students/UnitListInsc.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QComboBox>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 using testsupport::child;
@@ -25,12 +26,9 @@ QStringList matricules(const QList<QVariantList> &rows)
     return out;
 }
 
-QStringList gridMatricules(const QTableWidget *g)
+QStringList gridMatricules(const QTableView *g)
 {
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << g->item(r, listinsc::ColMat)->text();
-    return out;
+    return testsupport::columnTexts(g, listinsc::ColMat);
 }
 
 } // namespace
@@ -139,7 +137,7 @@ private slots:
     void titleClicks()
     {
         TListInsc w(1, QStringLiteral("Liste"));
-        auto *grid = child<QTableWidget>(&w, QStringLiteral("DBGridEleves"));
+        auto *grid = child<QTableView>(&w, QStringLiteral("DBGridEleves"));
         QCOMPARE(gridMatricules(grid), (QStringList{"A", "B", "E", "F"}));
         grid->horizontalHeader()->sectionClicked(listinsc::ColNom);
         QCOMPARE(gridMatricules(grid), (QStringList{"F", "E", "B", "A"}));
@@ -159,11 +157,11 @@ private slots:
         QTest::keyClicks(child<QLineEdit>(&w, QStringLiteral("EditRecherche")), QStringLiteral("fou"));
         QCOMPARE(w.loads(), before);
         QTRY_COMPARE(w.loads(), before + 1);
-        QCOMPARE(gridMatricules(child<QTableWidget>(&w, QStringLiteral("DBGridEleves"))), QStringList{"F"});
+        QCOMPARE(gridMatricules(child<QTableView>(&w, QStringLiteral("DBGridEleves"))), QStringList{"F"});
         // A new criterion empties the field and lists everyone again.
         child<QComboBox>(&w, QStringLiteral("ComboBoxCritere"))->setCurrentIndex(1);
         QVERIFY(child<QLineEdit>(&w, QStringLiteral("EditRecherche"))->text().isEmpty());
-        QCOMPARE(gridMatricules(child<QTableWidget>(&w, QStringLiteral("DBGridEleves"))).size(), 4);
+        QCOMPARE(gridMatricules(child<QTableView>(&w, QStringLiteral("DBGridEleves"))).size(), 4);
     }
 
     void doubleClickOpensTheModesScreen_data()
@@ -180,7 +178,7 @@ private slots:
         QStringList seen;
         TListInsc::setOpener(listinsc::ModeFraisParEleve, [&](QWidget *, const QString &mat) { seen << mat; });
         TListInsc w(mode, QStringLiteral("Liste"));
-        auto *grid = child<QTableWidget>(&w, QStringLiteral("DBGridEleves"));
+        auto *grid = child<QTableView>(&w, QStringLiteral("DBGridEleves"));
         grid->selectRow(1);
         w.DBGridDblClick();
         QCOMPARE(seen, opened);
@@ -189,9 +187,56 @@ private slots:
         auto *recherche = child<QLineEdit>(&w, QStringLiteral("EditRecherche"));
         recherche->setText(QStringLiteral("personne de ce nom"));
         w.reload();
-        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(grid->model()->rowCount(), 0);
         w.DBGridDblClick();
         QVERIFY(seen.isEmpty());
+    }
+
+    // Enter and a double click on the row both open the mode's screen for that row.
+    void enterAndDoubleClickOpen_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("double click") << 0;
+    }
+    void enterAndDoubleClickOpen()
+    {
+        QFETCH(int, how);
+        QStringList seen;
+        TListInsc::setOpener(listinsc::ModeFraisParEleve, [&](QWidget *, const QString &mat) { seen << mat; });
+        TListInsc w(1, QStringLiteral("Liste"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *grid = child<QTableView>(&w, QStringLiteral("DBGridEleves"));
+        testsupport::setCurrentCell(grid, 2, listinsc::ColNom); // E
+        if (how) {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key(how));
+        } else {
+            const QRect r = grid->visualRect(grid->model()->index(2, listinsc::ColNom));
+            // The press picks the row, the second click of the pair opens it.
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        }
+        QCOMPARE(seen, QStringList{"E"});
+    }
+
+    // Dates and amounts shown in French, the raw values kept for the screen.
+    void shownTexts()
+    {
+        db->exec(QStringLiteral("UPDATE eleve SET montant_verse = 1500000 WHERE mat = 'A'"));
+        TListInsc w(1, QStringLiteral("Liste"));
+        auto *grid = child<QTableView>(&w, QStringLiteral("DBGridEleves"));
+        const QModelIndex date = grid->model()->index(0, listinsc::ColDateNaissance);
+        const QModelIndex montant = grid->model()->index(0, listinsc::ColMontantVerse);
+        QCOMPARE(date.data().toString(), QStringLiteral("17/05/2012"));
+        QCOMPARE(montant.data().toString(), QStringLiteral("1 500 000"));
+        QVERIFY(montant.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+        QCOMPARE(screenui::cell(grid, 0, listinsc::ColDateNaissance).toDate(), QDate(2012, 5, 17));
+        QCOMPARE(screenui::cell(grid, 0, listinsc::ColMontantVerse).toDouble(), 1500000.0);
+        QCOMPARE(grid->model()->headerData(listinsc::ColDateNaissance, Qt::Horizontal).toString(), QStringLiteral("Né(e) le"));
+        QCOMPARE(screenui::selectedRow(grid), 0);
     }
 
     void certificateBoxOnlyInItsMode()
@@ -201,7 +246,7 @@ private slots:
         QVERIFY(!child<QCheckBox>(&certificat, QStringLiteral("CheckBoxEnRegle"))->isHidden());
         QVERIFY(child<QCheckBox>(&autre, QStringLiteral("CheckBoxEnRegle"))->isHidden());
         child<QCheckBox>(&certificat, QStringLiteral("CheckBoxEnRegle"))->setChecked(true);
-        QCOMPARE(gridMatricules(child<QTableWidget>(&certificat, QStringLiteral("DBGridEleves"))), (QStringList{"B", "F"}));
+        QCOMPARE(gridMatricules(child<QTableView>(&certificat, QStringLiteral("DBGridEleves"))), (QStringList{"B", "F"}));
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 #include <exception>
@@ -39,6 +40,32 @@ inline int rowWith(const QTableWidget *g, int col, const QString &text)
         if (const QTableWidgetItem *it = g->item(r, col); it && it->text() == text)
             return r;
     return -1;
+}
+
+// The same for a grid on a model: the shown text (Qt::DisplayRole).
+inline int rowWith(const QTableView *g, int col, const QString &text)
+{
+    const QAbstractItemModel *m = g->model();
+    for (int r = 0; m && r < m->rowCount(); ++r)
+        if (m->index(r, col).data().toString() == text)
+            return r;
+    return -1;
+}
+
+// The shown texts of one column of a grid on a model, top to bottom.
+inline QStringList columnTexts(const QTableView *g, int col)
+{
+    QStringList out;
+    const QAbstractItemModel *m = g->model();
+    for (int r = 0; m && r < m->rowCount(); ++r)
+        out << m->index(r, col).data().toString();
+    return out;
+}
+
+// Makes a row of a grid on a model current, as a click on the cell would.
+inline void setCurrentCell(QTableView *g, int row, int col)
+{
+    g->setCurrentIndex(g->model()->index(row, col));
 }
 
 // The control a screen names so (objectName), searched among all its
