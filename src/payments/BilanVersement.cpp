@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <functional>
 
 namespace bilan {
 
@@ -121,6 +122,58 @@ void finir(TReport &report, double w)
     const QString annee = anneeCourante();
     initHeaderTitles(report, annee);
     initDocumentHeader(report, annee, true);
+}
+
+// The other cells of a one-line-per-student list.
+using TCellule = std::function<TReportElement *(TReportBand *detail, const Colonne &c, const QString &name,
+                                                const QRectF &r, int i, const QFont &normal)>;
+
+// Column heads and detail cells of a one-line-per-student list: "N°" is the
+// record number, "Noms" the name and first name, `cellule` builds the rest.
+// With `toutEnRetourLigne` every cell wraps, otherwise only the names.
+void colonnesParEleve(TReport &report, const QList<Colonne> &cols, double w, const TCellule &cellule,
+                      bool toutEnRetourLigne)
+{
+    QList<double> x, l;
+    placerColonnes(cols, w, x, l);
+    const QFont bold = reportFont(9, true);
+    const QFont normal = reportFont(8);
+    TReportBand *head = report.addBand(TBandKind::ColumnHeader, 7, QStringLiteral("ColumnHeaderBand"));
+    TReportBand *detail = report.addBand(TBandKind::Detail, 6, QStringLiteral("DetailBand"));
+    for (int i = 0; i < cols.size(); ++i) {
+        const Colonne &c = cols.at(i);
+        head->addLabel(QStringLiteral("QRLabel") + c.nom, c.titre, QRectF(x.at(i), 0, l.at(i), 7), bold, Qt::AlignCenter)
+            ->setBorders(TReportElement::AllBorders)
+            .setBackground(QColor(225, 225, 225));
+        const QRectF r(x.at(i), 0, l.at(i), 6);
+        const QString name = QStringLiteral("QRDBText") + c.nom;
+        const bool noms = c.nom == QLatin1String("Noms");
+        TReportElement *e = nullptr;
+        if (i == 0)
+            e = detail->addExpression(name, [](const TReportContext &ctx) { return QVariant(ctx.recordNo); }, r, {},
+                                      normal, Qt::AlignRight | Qt::AlignVCenter);
+        else if (noms)
+            e = detail->addExpression(
+                name,
+                [](const TReportContext &ctx) {
+                    return QVariant(ctx.value(QStringLiteral("nom")).toString() + QLatin1Char(' ')
+                                    + ctx.value(QStringLiteral("pnom")).toString());
+                },
+                r, {}, normal);
+        else
+            e = cellule(detail, c, name, r, i, normal);
+        e->setBorders(TReportElement::AllBorders);
+        if (toutEnRetourLigne || noms)
+            e->setWordWrap(true);
+    }
+}
+
+// A4 portrait, 10 mm margins: the page of every statement.
+void pageA4(TReport &report)
+{
+    report.setPageSize(QPageSize::A4);
+    report.setOrientation(QPageLayout::Portrait);
+    report.setMargins(QMarginsF(10, 10, 10, 10));
 }
 
 } // namespace
@@ -322,9 +375,7 @@ TReportData donneesBilanDetaille(const TBilanDetailleOptions &o)
 TReportDocument documentBilanDetaille(const TReportData &rows, const QString &titre, bool masquerFinances)
 {
     TReport report(QStringLiteral("Timp_bilvers_niv"));
-    report.setPageSize(QPageSize::A4);
-    report.setOrientation(QPageLayout::Portrait);
-    report.setMargins(QMarginsF(10, 10, 10, 10));
+    pageA4(report);
     const double w = report.contentWidth();
     titreEtEntete(report, titre, w);
 
@@ -338,41 +389,19 @@ TReportDocument documentBilanDetaille(const TReportData &rows, const QString &ti
         {QStringLiteral("TOTAL_VERSE"), QStringLiteral("Versé"), 22},
         {QStringLiteral("RESTE"), QStringLiteral("Reste"), 22},
     };
-    QList<double> x, l;
-    placerColonnes(cols, w, x, l);
-    const QFont bold = reportFont(9, true);
-    const QFont normal = reportFont(8);
-    TReportBand *head = report.addBand(TBandKind::ColumnHeader, 7, QStringLiteral("ColumnHeaderBand"));
-    TReportBand *detail = report.addBand(TBandKind::Detail, 6, QStringLiteral("DetailBand"));
-    for (int i = 0; i < cols.size(); ++i) {
-        const Colonne &c = cols.at(i);
-        head->addLabel(QStringLiteral("QRLabel") + c.nom, c.titre, QRectF(x.at(i), 0, l.at(i), 7), bold, Qt::AlignCenter)
-            ->setBorders(TReportElement::AllBorders)
-            .setBackground(QColor(225, 225, 225));
-        const QRectF r(x.at(i), 0, l.at(i), 6);
-        const QString name = QStringLiteral("QRDBText") + c.nom;
-        TReportElement *e = nullptr;
-        if (i == 0) {
-            e = detail->addExpression(name, [](const TReportContext &ctx) { return QVariant(ctx.recordNo); }, r, {},
-                                      normal, Qt::AlignRight | Qt::AlignVCenter);
-        } else if (c.nom == QLatin1String("Noms")) {
-            e = detail->addExpression(
-                name,
-                [](const TReportContext &ctx) {
-                    return QVariant(ctx.value(QStringLiteral("nom")).toString() + QLatin1Char(' ')
-                                    + ctx.value(QStringLiteral("pnom")).toString());
-                },
-                r, {}, normal);
-            e->setWordWrap(true);
-        } else if (i >= 4) {
-            e = detail->addField(name, c.nom, r, Entier, normal, Qt::AlignRight | Qt::AlignVCenter);
+    colonnesParEleve(
+        report, cols, w,
+        [masquerFinances](TReportBand *detail, const Colonne &c, const QString &name, const QRectF &r, int i,
+                          const QFont &normal) -> TReportElement * {
+            if (i < 4)
+                return detail->addField(name, c.nom, r, {}, normal);
+            TReportElement *e = detail->addField(name, c.nom, r, Entier, normal, Qt::AlignRight | Qt::AlignVCenter);
             if (masquerFinances && c.nom == QLatin1String("TOTAL_VERSE"))
                 e->setBeforePrint([](TElementPrint &p) { p.text.clear(); });
-        } else {
-            e = detail->addField(name, c.nom, r, {}, normal);
-        }
-        e->setBorders(TReportElement::AllBorders);
-    }
+            return e;
+        },
+        false);
+    const QFont bold = reportFont(9, true);
 
     TReportBand *summary = report.addBand(TBandKind::Summary, 30, QStringLiteral("SummaryBand"));
     const QList<std::pair<QString, QString>> totaux = {
@@ -489,9 +518,7 @@ QString tauxRecouvrement(double du, double reduit, double verse)
 TReportDocument documentBilanResume(const TReportData &rows, const QString &titre)
 {
     TReport report(QStringLiteral("TFormimp_billant_versement_resume"));
-    report.setPageSize(QPageSize::A4);
-    report.setOrientation(QPageLayout::Portrait);
-    report.setMargins(QMarginsF(10, 10, 10, 10));
+    pageA4(report);
     const double w = report.contentWidth();
     titreEtEntete(report, titre, w);
 
@@ -661,9 +688,7 @@ TReportData donneesBilanReductions(const TBilanReductionsOptions &o)
 TReportDocument documentBilanReductions(const TReportData &rows, const QString &titre)
 {
     TReport report(QStringLiteral("TFormEtatBilanReductionDetaille"));
-    report.setPageSize(QPageSize::A4);
-    report.setOrientation(QPageLayout::Portrait);
-    report.setMargins(QMarginsF(10, 10, 10, 10));
+    pageA4(report);
     const double w = report.contentWidth();
     titreEtEntete(report, titre, w);
 
@@ -676,37 +701,16 @@ TReportDocument documentBilanReductions(const TReportData &rows, const QString &
         {QStringLiteral("montant_reduction"), QStringLiteral("Réduction"), 24},
         {QStringLiteral("motif_reduction"), QStringLiteral("Motif"), 36},
     };
-    QList<double> x, l;
-    placerColonnes(cols, w, x, l);
+    colonnesParEleve(
+        report, cols, w,
+        [](TReportBand *detail, const Colonne &c, const QString &name, const QRectF &r, int,
+           const QFont &normal) -> TReportElement * {
+            if (c.nom == QLatin1String("montant_reduction"))
+                return detail->addField(name, c.nom, r, Decimal, normal, Qt::AlignRight | Qt::AlignVCenter);
+            return detail->addField(name, c.nom, r, {}, normal);
+        },
+        true);
     const QFont bold = reportFont(9, true);
-    const QFont normal = reportFont(8);
-    TReportBand *head = report.addBand(TBandKind::ColumnHeader, 7, QStringLiteral("ColumnHeaderBand"));
-    TReportBand *detail = report.addBand(TBandKind::Detail, 6, QStringLiteral("DetailBand"));
-    for (int i = 0; i < cols.size(); ++i) {
-        const Colonne &c = cols.at(i);
-        head->addLabel(QStringLiteral("QRLabel") + c.nom, c.titre, QRectF(x.at(i), 0, l.at(i), 7), bold, Qt::AlignCenter)
-            ->setBorders(TReportElement::AllBorders)
-            .setBackground(QColor(225, 225, 225));
-        const QRectF r(x.at(i), 0, l.at(i), 6);
-        const QString name = QStringLiteral("QRDBText") + c.nom;
-        TReportElement *e = nullptr;
-        if (i == 0)
-            e = detail->addExpression(name, [](const TReportContext &ctx) { return QVariant(ctx.recordNo); }, r, {},
-                                      normal, Qt::AlignRight | Qt::AlignVCenter);
-        else if (c.nom == QLatin1String("Noms"))
-            e = detail->addExpression(
-                name,
-                [](const TReportContext &ctx) {
-                    return QVariant(ctx.value(QStringLiteral("nom")).toString() + QLatin1Char(' ')
-                                    + ctx.value(QStringLiteral("pnom")).toString());
-                },
-                r, {}, normal);
-        else if (c.nom == QLatin1String("montant_reduction"))
-            e = detail->addField(name, c.nom, r, Decimal, normal, Qt::AlignRight | Qt::AlignVCenter);
-        else
-            e = detail->addField(name, c.nom, r, {}, normal);
-        e->setBorders(TReportElement::AllBorders).setWordWrap(true);
-    }
 
     TReportBand *summary = report.addBand(TBandKind::Summary, 10, QStringLiteral("SummaryBand"));
     summary->addLabel(QStringLiteral("QRLabelTotalReduction"), QStringLiteral("Total Réduction :"),
