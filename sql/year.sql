@@ -283,7 +283,8 @@ CREATE TABLE personne (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- A new student is active ('0'), not yet in good standing ('0') and has paid nothing.
--- The national matricule is unique only when not empty, so it is indexed, not unique.
+-- The national matricule is unique only when not empty: the unique key is on its
+-- trimmed value with the empty text made NULL.
 CREATE TABLE eleve (
   mat VARCHAR(40) NOT NULL,
   sexe CHAR(1) NULL,
@@ -300,7 +301,9 @@ CREATE TABLE eleve (
   mat_nationnal VARCHAR(50) NULL,
   exclu CHAR(1) NOT NULL DEFAULT '0',
   id_groupeeleve INT NULL,
+  mat_nationnal_unique VARCHAR(50) AS (NULLIF(TRIM(mat_nationnal), '')) PERSISTENT,
   PRIMARY KEY (mat),
+  UNIQUE KEY uk_eleve_mat_nationnal (mat_nationnal_unique),
   KEY idx_eleve_classe_exclu (idclasse, exclu),
   KEY idx_eleve_groupe (id_groupeeleve),
   KEY idx_eleve_mat_nationnal (mat_nationnal),
@@ -441,6 +444,9 @@ CREATE TABLE recu (
   mat_eleve VARCHAR(40) NOT NULL,
   date DATE NULL,
   heure TIME NULL,
+  -- The moment of the payment to the second (heure keeps hh:mm for the companion
+  -- applications); the double-submission guard reads it. NULL on older receipts.
+  horodatage DATETIME NULL,
   login_utilisateur VARCHAR(50) NULL,
   etat CHAR(1) NOT NULL DEFAULT 'V',
   numero_quitancier VARCHAR(50) NULL,
@@ -457,6 +463,16 @@ CREATE TABLE recu (
   KEY idx_recu_banque_etat (id_banque, etat),
   KEY idx_recu_quitancier (numero_quitancier)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The highest receipt counter ever issued this year (one row, id 1). Receipts
+-- can be deleted with their student; their numbers are never issued again.
+CREATE TABLE compteur_recu (
+  id TINYINT NOT NULL,
+  dernier BIGINT UNSIGNED NOT NULL DEFAULT 0,
+  PRIMARY KEY (id),
+  CONSTRAINT ck_compteur_recu_une_ligne CHECK (id = 1)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+INSERT INTO compteur_recu (id, dernier) VALUES (1, 0);
 
 CREATE TABLE recu_frais (
   id INT NOT NULL AUTO_INCREMENT,

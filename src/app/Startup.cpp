@@ -4,10 +4,25 @@
 #include "core/Cipher.h"
 #include "core/ConfigFile.h"
 #include "core/Fonctions.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Session.h"
 #include "ui/Prompts.h"
 
 #include <QFileInfo>
+
+namespace {
+// False, after telling the user, when the database's schema is not the one
+// this build knows: an older one lacks what the code relies on (keys,
+// columns), a newer one may hold data this build would write wrongly.
+bool schemaIsCurrent(QSqlDatabase db, schema::Kind kind)
+{
+    const QString problem = schema::versionProblem(db, kind);
+    if (problem.isEmpty())
+        return true;
+    prompts().error(problem);
+    return false;
+}
+} // namespace
 
 QString TStartup::connectionFailedText(const QString &error)
 {
@@ -44,6 +59,8 @@ TStartup::Outcome TStartup::run(TALDataModule &dm, TSession &s)
             prompts().error(connectionFailedText(e.message()));
             return Outcome::Terminate;
         }
+        if (!schemaIsCurrent(dm.globalConnection(), schema::Kind::Global))
+            return Outcome::Terminate;
 
         // 4. Empty server: the configuration wizard sets up the first year.
         const int years = dm.scalarGlobal(QStringLiteral("SELECT COUNT(*) AS annees FROM annee_scolaire")).toInt();
@@ -91,5 +108,13 @@ TStartup::Outcome TStartup::run(TALDataModule &dm, TSession &s)
         prompts().error(connectionFailedText(e.message()));
         return Outcome::Terminate;
     }
+    try {
+        if (!schemaIsCurrent(dm.yearConnection(), schema::Kind::Year))
+            return Outcome::Terminate;
+    } catch (const TAppException &e) {
+        prompts().error(QStringLiteral("Une erreur est survenue : \r\n") + e.message());
+        return Outcome::Terminate;
+    }
     return Outcome::Login;
 }
+

@@ -1,6 +1,7 @@
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Session.h"
+#include "core/TransactionOutcome.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -14,19 +15,24 @@ QString driverError(const QSqlError &e)
     return t.isEmpty() ? QStringLiteral("Erreur inconnue du serveur de base de données.") : t;
 }
 
-bool isConnectionLost(const QSqlError &e)
-{
-    const QString code = e.nativeErrorCode();
-    return code == QLatin1String("2006") || code == QLatin1String("2013");
-}
+bool isConnectionLost(const QSqlError &e) { return TALDataModule::isConnectionLostCode(e.nativeErrorCode()); }
 
 QString connectionLostText(const QSqlError &e)
 {
-    return QStringLiteral("La connexion au serveur de base de données a été perdue : l'opération n'a peut-être pas "
-                          "été enregistrée. Vérifiez avant de la recommencer.\r\n") +
+    return outcome::uncertainLead() + QStringLiteral(" : l'opération n'a peut-être pas "
+                                                     "été enregistrée. Vérifiez avant de la recommencer.\r\n") +
            driverError(e);
 }
 } // namespace
+
+bool TALDataModule::isConnectionLostCode(const QString &code)
+{
+    // Gone away, lost during a query (plain and extended), killed, dropped
+    // for inactivity, server shutting down.
+    static const QStringList codes{QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055"),
+                                   QStringLiteral("1927"), QStringLiteral("4031"), QStringLiteral("1053")};
+    return codes.contains(code);
+}
 
 bool TALDataModule::isReadOnlyStatement(const QString &sql)
 {
@@ -51,7 +57,7 @@ bool TALDataModule::mayReplay(const QString &sql, const QString &nativeErrorCode
     // transaction is run again, on a new connection.
     if (inTransaction)
         return false;
-    if (nativeErrorCode != QLatin1String("2006") && nativeErrorCode != QLatin1String("2013"))
+    if (!isConnectionLostCode(nativeErrorCode))
         return false;
     return isReadOnlyStatement(sql);
 }
@@ -124,6 +130,7 @@ void TALDataModule::configureYearConnection(const TSession &s, const QString &da
 {
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(YearConnectionName), false);
     m_inTransaction = false;
+    m_aborted = false;
     applyParams(db, s, database);
     prove(db);
 }
@@ -154,6 +161,7 @@ void TALDataModule::StartTransaction()
 {
     if (m_inTransaction)
         RollbackTransaction();
+    m_aborted = false;
     QSqlDatabase db = yearConnection();
     if (!db.transaction()) {
         // The connection may have been dropped by the server: reopen once.
@@ -172,13 +180,35 @@ void TALDataModule::CommitTransaction()
 {
     if (!m_inTransaction)
         return;
-    QSqlDatabase db = yearConnection();
+    if (m_aborted) {
+        // Committing now would only commit what ran after the server's end.
+        RollbackTransaction();
+        throw TTransactionAborted(m_abortCause, outcome::abortedText(m_abortCause));
+    }
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(YearConnectionName), false);
     m_inTransaction = false;
+    if (!db.isOpen()) {
+        // Closed under the transaction: its work went with the connection.
+        markAborted(TAbortCause::ConnectionLost);
+        throw TTransactionAborted(TAbortCause::ConnectionLost, outcome::abortedText(TAbortCause::ConnectionLost));
+    }
     if (!db.commit()) {
         const QSqlError err = db.lastError();
+        qWarning("COMMIT failed: %s", qPrintable(driverError(err)));
+        if (isConnectionLost(err)) {
+            // The server may have committed before the answer was lost.
+            db.close();
+            throw TUncertainOutcome(outcome::uncertainCommitText());
+        }
         db.rollback();
+        if (err.nativeErrorCode() == QLatin1String("1213")) {
+            // A cluster refusing the transaction at certification: nothing was committed.
+            markAborted(TAbortCause::Deadlock);
+            throw TTransactionAborted(TAbortCause::Deadlock, outcome::abortedText(TAbortCause::Deadlock));
+        }
         throw TAppException(driverError(err));
     }
+    ++m_commits;
 }
 
 void TALDataModule::RollbackTransaction()
@@ -189,6 +219,45 @@ void TALDataModule::RollbackTransaction()
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(YearConnectionName), false);
     if (db.isOpen())
         db.rollback();
+}
+
+void TALDataModule::markAborted(TAbortCause cause)
+{
+    m_aborted = true;
+    m_abortCause = cause;
+}
+
+void TALDataModule::dropYearConnection()
+{
+    m_inTransaction = false;
+    QSqlDatabase::database(QLatin1String(YearConnectionName), false).close();
+}
+
+void TALDataModule::failYear(const QSqlError &err)
+{
+    const QString code = err.nativeErrorCode();
+    if (isConnectionLost(err)) {
+        qWarning("Year connection lost: %s", qPrintable(driverError(err)));
+        // Whatever happens next runs on a new connection; inside a
+        // transaction the statements left are refused (m_aborted) until its
+        // owner has ended it.
+        QSqlDatabase::database(QLatin1String(YearConnectionName), false).close();
+        if (!m_inTransaction)
+            throw TUncertainOutcome(connectionLostText(err));
+        markAborted(TAbortCause::ConnectionLost);
+        throw TTransactionAborted(TAbortCause::ConnectionLost, outcome::abortedText(TAbortCause::ConnectionLost));
+    }
+    if (code == QLatin1String("1213") || code == QLatin1String("1205")) {
+        qWarning("Year connection: %s", qPrintable(driverError(err)));
+        const TAbortCause cause = code == QLatin1String("1213") ? TAbortCause::Deadlock : TAbortCause::LockWait;
+        // A deadlock rolled the whole transaction back; a lock wait timeout at
+        // least the statement (the whole transaction with
+        // innodb_rollback_on_timeout): either way it cannot go on.
+        if (m_inTransaction)
+            markAborted(cause);
+        throw TTransactionAborted(cause, outcome::abortedText(cause));
+    }
+    throw TAppException(driverError(err));
 }
 
 void TALDataModule::CloseAllDataSet()
@@ -233,19 +302,14 @@ QSqlQuery TALDataModule::exec(QSqlDatabase db, const QString &sql, const QVarian
 
 QSqlQuery TALDataModule::execYear(const QString &sql, const QVariantMap &binds)
 {
+    if (m_inTransaction && m_aborted)
+        throw TTransactionAborted(m_abortCause, outcome::abortedText(m_abortCause));
     QSqlQuery q;
     QSqlError err;
     if (tryExec(yearConnection(), sql, binds, q, err))
         return q;
-    if (!isConnectionLost(err))
-        throw TAppException(driverError(err));
-    if (!mayReplay(sql, err.nativeErrorCode(), m_inTransaction)) {
-        // Outside a transaction the next statement gets a new connection; inside
-        // one, the owner's rollback ends it and the next start reconnects.
-        if (!m_inTransaction)
-            QSqlDatabase::database(QLatin1String(YearConnectionName), false).close();
-        throw TAppException(connectionLostText(err));
-    }
+    if (!isConnectionLost(err) || !mayReplay(sql, err.nativeErrorCode(), m_inTransaction))
+        failYear(err);
     QSqlDatabase::database(QLatin1String(YearConnectionName), false).close();
     return exec(yearConnection(), sql, binds);
 }
@@ -263,7 +327,7 @@ QSqlQuery TALDataModule::execGlobal(const QString &sql, const QVariantMap &binds
     const bool replay = mayReplay(sql, err.nativeErrorCode(), false);
     QSqlDatabase::database(QLatin1String(GlobalConnectionName), false).close();
     if (!replay)
-        throw TAppException(connectionLostText(err));
+        throw TUncertainOutcome(connectionLostText(err));
     return exec(globalConnection(), sql, binds);
 }
 

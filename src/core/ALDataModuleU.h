@@ -6,6 +6,10 @@
 #include <QStringList>
 
 struct TSession;
+class QSqlError;
+
+// Why the server ended a transaction on its own (TTransactionAborted).
+enum class TAbortCause { Deadlock, LockWait, ConnectionLost };
 
 // Owner of the two database connections: the year database of the session
 // ("ALCONNECTION") and the global database. Every statement of the
@@ -38,10 +42,20 @@ public:
     QSqlDatabase globalConnection();
 
     // Transactions of the year connection; at most one is open.
+    // Starts on a new connection when the kept one was dropped meanwhile.
     void StartTransaction();
+    // Throws TUncertainOutcome when the connection is lost while COMMIT is on
+    // its way (it may have been recorded), TTransactionAborted when the server
+    // had already ended the transaction.
     void CommitTransaction();
     void RollbackTransaction();
     bool InTransaction() const { return m_inTransaction; }
+    // The server ended the current (or, once it is over, the last) transaction
+    // for this cause. Once ended, every statement and the commit of that
+    // transaction throw: nothing runs on in autocommit behind the caller.
+    bool lastTransactionEndedBy(TAbortCause cause) const { return m_aborted && m_abortCause == cause; }
+    // Commits that went through since the module was created.
+    quint64 commitCount() const { return m_commits; }
 
     // Kept for callers that tidy up after a failure: there are no shared
     // datasets left open between calls, so this only clears the flags of a
@@ -50,6 +64,9 @@ public:
 
     // Run a statement with bound values (":name" placeholders) and return the
     // positioned-before-first query. Throws on any error.
+    // A deadlock, a lock wait timeout or a lost connection throws
+    // TTransactionAborted (TUncertainOutcome for a write lost outside a
+    // transaction, core/TransactionOutcome.h), with a French message.
     QSqlQuery execYear(const QString &sql, const QVariantMap &binds = {});
     QSqlQuery execGlobal(const QString &sql, const QVariantMap &binds = {});
     static QSqlQuery exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {});
@@ -58,6 +75,17 @@ public:
     // again (a write may have run before its answer was lost).
     static bool isReadOnlyStatement(const QString &sql);
     static bool mayReplay(const QString &sql, const QString &nativeErrorCode, bool inTransaction);
+    // Error codes of a connection that is gone (2006, 2013, ...).
+    static bool isConnectionLostCode(const QString &nativeErrorCode);
+
+    // Turns an error of a statement on the year connection into the exception
+    // execYear throws, recording a transaction the server ended. For code
+    // that runs its own QSqlQuery on the year connection.
+    [[noreturn]] void failYear(const QSqlError &err);
+
+    // Closes the year connection (a transaction on it is lost); the next
+    // statement opens a new one.
+    void dropYearConnection();
 
     // First column of the first row, or an invalid QVariant when no row.
     QVariant scalarYear(const QString &sql, const QVariantMap &binds = {});
@@ -68,7 +96,12 @@ private:
     static void prove(QSqlDatabase &db);
     static QSqlDatabase opened(const QString &name);
 
+    void markAborted(TAbortCause cause);
+
     bool m_inTransaction = false;
+    bool m_aborted = false;
+    TAbortCause m_abortCause = TAbortCause::Deadlock;
+    quint64 m_commits = 0;
 };
 
 // Shorthand for TALDataModule::instance(), throwing when none exists.

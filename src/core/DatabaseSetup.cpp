@@ -1,6 +1,7 @@
 #include "core/DatabaseSetup.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
+#include "core/Fonctions.h"
 #include "core/SqlScript.h"
 
 #include <QRandomGenerator>
@@ -76,23 +77,100 @@ bool TDatabaseSetup::createDatabase(const QString &name, const QString &scriptFi
             return false; // already there: left untouched
         throw TAppException(create.lastError().text());
     }
+    try {
+        onDatabase(name, [&](QSqlDatabase db) {
+            runSqlScript(db, script);
+            if (scriptFile == QLatin1String("year.sql"))
+                schema::stamp(db, schema::Kind::Year);
+            else if (scriptFile == QLatin1String("global.sql"))
+                schema::stamp(db, schema::Kind::Global);
+        });
+    } catch (...) {
+        dropDatabase(name);
+        throw;
+    }
+    return true;
+}
+
+void TDatabaseSetup::onDatabase(const QString &name, const std::function<void(QSqlDatabase)> &work)
+{
+    if (!isValidDatabaseName(name))
+        throw TAppException(QStringLiteral("Nom de base de données invalide : ") + name);
     const QString conn = m_connectionName + QStringLiteral("_") + name;
     try {
         {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(server, conn);
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(QSqlDatabase::database(m_connectionName, false), conn);
             db.setDatabaseName(name);
             if (!db.open())
                 throw TAppException(db.lastError().text());
-            runSqlScript(db, script);
+            work(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(conn);
     } catch (...) {
         QSqlDatabase::removeDatabase(conn);
-        dropDatabase(name);
         throw;
     }
-    return true;
+}
+
+int TDatabaseSetup::databaseVersion(const QString &name)
+{
+    int version = 0;
+    onDatabase(name, [&](QSqlDatabase db) { version = schema::readVersion(db); });
+    return version;
+}
+
+schema::TUpgradeResult TDatabaseSetup::upgradeDatabase(const QString &name, schema::Kind kind)
+{
+    schema::TUpgradeResult r;
+    r.database = name;
+    try {
+        onDatabase(name, [&](QSqlDatabase db) { r = schema::upgrade(db, kind); });
+    } catch (const TAppException &e) {
+        r.error = QStringLiteral("Connexion à la base impossible : ") + e.message();
+    }
+    r.database = name;
+    return r;
+}
+
+QStringList TDatabaseSetup::yearDatabases(const QString &globalName, QStringList *remarks)
+{
+    QSqlDatabase server = QSqlDatabase::database(m_connectionName, false);
+    QStringList names;
+    QSqlQuery named = TALDataModule::exec(server, QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA "
+                                                                 "WHERE SCHEMA_NAME LIKE 'bd\\_%'"));
+    static const QRegularExpression yearName(QStringLiteral("^bd_[0-9]{4}_[0-9]{4}$"));
+    while (named.next())
+        if (yearName.match(named.value(0).toString()).hasMatch())
+            names << named.value(0).toString();
+    // A year the school opened is upgraded even if its name were not found
+    // above; one whose database is gone is only told.
+    if (!globalName.isEmpty() && databaseExists(globalName)) {
+        onDatabase(globalName, [&](QSqlDatabase db) {
+            QSqlQuery q = TALDataModule::exec(db, QStringLiteral("SELECT code FROM annee_scolaire ORDER BY code"));
+            while (q.next()) {
+                const QString code = q.value(0).toString().trimmed();
+                if (!isValidSchoolYearCode(code)) {
+                    if (remarks)
+                        *remarks << QStringLiteral("L'année scolaire \"%1\" de %2 n'a pas un code AAAA/AAAA : "
+                                                   "aucune base ne lui correspond.")
+                                        .arg(code, globalName);
+                    continue;
+                }
+                const QString db = yearDatabaseName(code);
+                if (names.contains(db))
+                    continue;
+                if (databaseExists(db))
+                    names << db;
+                else if (remarks)
+                    *remarks << QStringLiteral("La base %1 de l'année scolaire %2 est introuvable sur le serveur.")
+                                    .arg(db, code);
+            }
+        });
+    }
+    names.sort();
+    names.removeDuplicates();
+    return names;
 }
 
 void TDatabaseSetup::dropDatabase(const QString &name)

@@ -3,6 +3,7 @@
 #include "core/AppException.h"
 #include "core/Fonctions.h"
 #include "core/Formats.h"
+#include "core/TransactionOutcome.h"
 
 #include <QSqlDatabase>
 
@@ -29,12 +30,21 @@ void UpdateJournal(const QString &login, const QString &libelle, const QString &
             try {
                 dm.execYear(sql, binds);
                 dm.execYear(QStringLiteral("RELEASE SAVEPOINT journal_entry"));
+            } catch (const TTransactionAborted &) {
+                throw;
             } catch (const TAppException &) {
                 dm.execYear(QStringLiteral("ROLLBACK TO SAVEPOINT journal_entry"));
             }
         } else {
             dm.execYear(sql, binds);
         }
+    } catch (const TTransactionAborted &e) {
+        // The server ended the caller's transaction (deadlock, lock wait,
+        // lost connection): its change is gone, so the caller must fail.
+        const TALDataModule *dm = TALDataModule::instance();
+        if (dm && dm->InTransaction())
+            throw;
+        qWarning("Journal entry not written: %s", e.what());
     } catch (const TAppException &e) {
         qWarning("Journal entry not written: %s", e.what());
     }

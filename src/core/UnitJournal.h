@@ -20,6 +20,8 @@ inline const QString OperationArret = QStringLiteral("Arrêt");
 
 // Writes one journal entry on the year connection, inside the caller's open
 // transaction when there is one (a rolled-back change leaves no entry).
-// Does nothing for an empty login; never throws: the journal must not stop
-// the operation that writes it.
+// Does nothing for an empty login. A failure of the entry itself never stops
+// the operation that writes it, but one that ended the caller's transaction
+// on the server (deadlock, lock wait timeout, lost connection) is thrown
+// (TTransactionAborted): that change is gone and must fail.
 void UpdateJournal(const QString &login, const QString &libelle, const QString &domaine, const QString &operation);

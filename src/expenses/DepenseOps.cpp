@@ -1,4 +1,5 @@
 #include "expenses/DepenseOps.h"
+#include "fees/SaisieMontant.h"
 #include "core/NamedLock.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
@@ -50,7 +51,7 @@ double montantDe(const QString &texte, const QString &refusText)
     if (texte.trimmed().isEmpty())
         return 0;
     double v = 0;
-    if (!money::parse(texte, v) || v < 0 || !std::isfinite(v))
+    if (!saisiemontant::lireTexte(texte, v) || v < 0 || !std::isfinite(v))
         refuse(refusText);
     return money::round(v);
 }
@@ -383,7 +384,7 @@ void ModifierMontantLigne(int idLigne, const QString &montantSaisi)
 {
     requireWriteRight(droit::GestionDepenses);
     double montant = 0;
-    if (!money::parse(montantSaisi, montant) || !std::isfinite(montant) || money::lessOrEqual(montant, 0))
+    if (!saisiemontant::lireTexte(montantSaisi, montant) || !std::isfinite(montant) || money::lessOrEqual(montant, 0))
         refuse(QStringLiteral("La valeur saisie est incorrecte."));
     montant = money::round(montant);
     inTransaction([&] {

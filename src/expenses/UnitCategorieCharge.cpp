@@ -4,6 +4,9 @@
 #include "expenses/DepenseOps.h"
 #include "expenses/EtatsDepenses.h"
 #include "expenses/UniteCCategorieCharge.h"
+#include "fees/SaisieMontant.h"
+#include "core/ReferenceRules.h"
+#include "ui/MoneyEdit.h"
 #include "security/UnitDroits.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
@@ -50,11 +53,7 @@ Tcategoriechrg::Tcategoriechrg(QWidget *parent) : TListScreenBase(parent, QStrin
 
     PanelEdition = new TEditPanel(this);
     EditCategorie = makeEdit(PanelEdition, QStringLiteral("EditCategorie"), 100);
-    SpinEditPlafond = new QDoubleSpinBox(PanelEdition);
-    SpinEditPlafond->setObjectName(QStringLiteral("SpinEditPlafond"));
-    SpinEditPlafond->setDecimals(0);
-    SpinEditPlafond->setRange(0, 1e12);
-    SpinEditPlafond->setGroupSeparatorShown(true);
+    SpinEditPlafond = saisiemontant::creer(PanelEdition, QStringLiteral("SpinEditPlafond"));
     PanelEdition->form()->addRow(QStringLiteral("Catégorie :"), EditCategorie);
     PanelEdition->form()->addRow(QStringLiteral("Plafond des dépenses :"), SpinEditPlafond);
     PanelEdition->setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("&Enregistrer")},
@@ -62,7 +61,12 @@ Tcategoriechrg::Tcategoriechrg(QWidget *parent) : TListScreenBase(parent, QStrin
                                {QStringLiteral("BitBtnFermerPanel"), QStringLiteral("Fe&rmer")});
     PanelEdition->setFailurePrefix(kEchec);
     PanelEdition->setHooks({
-        [this] { depenseops::EnregistrerCategorie(m_id, EditCategorie->text(), SpinEditPlafond->value()); },
+        [this] {
+            double plafond = 0;
+            if (!saisiemontant::lire(SpinEditPlafond, plafond, true))
+                throw TRefusal(QStringLiteral("Le plafond des dépenses pour cette categorie de charge n'est pas valide."));
+            depenseops::EnregistrerCategorie(m_id, EditCategorie->text(), plafond);
+        },
         [this] {
             EditCategorie->clear();
             SpinEditPlafond->setValue(0);

@@ -4,7 +4,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
+class TMoneyEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -19,7 +19,7 @@ public:
     QLineEdit *EditRecherche = nullptr;
     TEditPanel *PanelEdition = nullptr;
     QLineEdit *EditCategorie = nullptr;
-    QDoubleSpinBox *SpinEditPlafond = nullptr;
+    TMoneyEdit *SpinEditPlafond = nullptr;
     QPushButton *BitBtnExporter = nullptr;
 
 protected:

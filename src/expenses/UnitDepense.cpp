@@ -1,4 +1,6 @@
 #include "expenses/UnitDepense.h"
+#include "fees/SaisieMontant.h"
+#include "ui/MoneyEdit.h"
 #include "core/Fonctions.h"
 #include "core/Money.h"
 #include "core/Session.h"
@@ -175,7 +177,7 @@ Tenregseps::Tenregseps(int idLigne, double montant, QWidget *parent) : QDialog(p
 {
     setObjectName(QStringLiteral("Tenregseps"));
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Saisissez le nouveau montant."));
-    EditMontant = makeEdit(this, QStringLiteral("EditMontant"), 20);
+    EditMontant = saisiemontant::creer(this, QStringLiteral("EditMontant"));
     EditMontant->setText(money::format(montant, money::toCentimes(montant) % 100 == 0 ? 0 : 2));
     BitBtnValider = makeButton(this, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
     BitBtnAnnuler = makeButton(this, QStringLiteral("&Annuler"), QStringLiteral("BitBtnAnnuler"));
@@ -196,14 +198,14 @@ Tenregseps::Tenregseps(int idLigne, double montant, QWidget *parent) : QDialog(p
 void Tenregseps::BitBtnValiderClick()
 {
     double v = 0;
-    if (!money::parse(EditMontant->text(), v) || money::lessOrEqual(v, 0)) {
+    if (!saisiemontant::lire(EditMontant, v) || money::lessOrEqual(v, 0)) {
         playFailureSound();
         prompts().error(QStringLiteral("La valeur saisie est incorrecte."));
         return;
     }
     if (!prompts().question(QStringLiteral("Confirmez-vous cette modification ?")))
         return;
-    if (!attempt([&] { depenseops::ModifierMontantLigne(m_idLigne, EditMontant->text()); }))
+    if (!attempt([&] { depenseops::ModifierMontantLigne(m_idLigne, QString::number(v, 'f', 2)); }))
         return;
     playSuccessSound();
     accept();

@@ -8,6 +8,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class TMoneyEdit;
 
 // Expense lines with their filters: record new expenses, change a line's
 // amount, cancel a line, print its discharge slip.
@@ -44,7 +45,7 @@ public:
     Tenregseps(int idLigne, double montant, QWidget *parent = nullptr);
     void BitBtnValiderClick();
 
-    QLineEdit *EditMontant = nullptr;
+    TMoneyEdit *EditMontant = nullptr;
     QPushButton *BitBtnValider = nullptr;
     QPushButton *BitBtnAnnuler = nullptr;
 

@@ -1,4 +1,8 @@
 #include "expenses/UnitEnregDepense.h"
+#include "fees/SaisieMontant.h"
+#include "ui/MoneyEdit.h"
+
+#include <QStyledItemDelegate>
 #include "core/Fonctions.h"
 #include "core/Money.h"
 #include "core/Session.h"
@@ -27,7 +31,32 @@ using namespace screenui;
 
 namespace {
 enum Colonne { ColCharge, ColDescription, ColMontant, ColIdCharge };
-}
+
+// A cell whose editor refused a keystroke after a separator keeps the mark
+// until it is edited again: its amount is not what the user meant.
+constexpr int RoleMontantRefuse = Qt::UserRole + 1;
+
+// The amount cells are edited in the money field.
+class TMontantDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        Q_UNUSED(index);
+        return saisiemontant::creer(parent, QStringLiteral("EditMontantLigne"));
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<TMoneyEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *e = static_cast<TMoneyEdit *>(editor);
+        model->setData(index, saisiemontant::refusee(e), RoleMontantRefuse);
+        model->setData(index, e->text(), Qt::EditRole);
+    }
+};
+} // namespace
 
 Tenregdepense::Tenregdepense(QWidget *parent) : QDialog(parent)
 {
@@ -55,6 +84,7 @@ Tenregdepense::Tenregdepense(QWidget *parent) : QDialog(parent)
     StringGridLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGridLignes->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGridLignes->horizontalHeader()->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
+    StringGridLignes->setItemDelegateForColumn(ColMontant, new TMontantDelegate(StringGridLignes));
     BitBtnEnregistrer = makeButton(this, QStringLiteral("&Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
     BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
 
@@ -205,7 +235,9 @@ void Tenregdepense::formaterMontant(int row, int column)
         return;
     double v = 0;
     const QString t = item->text();
-    if (t.trimmed().isEmpty() || money::parse(t, v)) {
+    if (item->data(RoleMontantRefuse).toBool())
+        return;
+    if (t.trimmed().isEmpty() || saisiemontant::lireTexte(t, v)) {
         m_formatage = true;
         item->setText(money::format(money::round(v), 2));
         m_formatage = false;
@@ -216,6 +248,13 @@ void Tenregdepense::BitBtnEnregistrerClick()
 {
     if (nombreLignes() == 0)
         return;
+    for (int r = 0; r < nombreLignes(); ++r)
+        if (StringGridLignes->item(r, ColMontant)->data(RoleMontantRefuse).toBool()) {
+            playFailureSound();
+            prompts().warning(saisiemontant::texteSeparateurs());
+            StringGridLignes->setCurrentCell(r, ColMontant);
+            return;
+        }
     QList<depenseops::LigneSaisie> lignes;
     for (int r = 0; r < nombreLignes(); ++r)
         lignes.append({StringGridLignes->item(r, ColIdCharge)->data(Qt::UserRole).toInt(),

@@ -3,6 +3,9 @@
 #include "core/Session.h"
 #include "expenses/OtherIncomesOps.h"
 #include "expenses/UniteCOtherIncomes.h"
+#include "fees/SaisieMontant.h"
+#include "core/ReferenceRules.h"
+#include "ui/MoneyEdit.h"
 #include "security/UnitDroits.h"
 #include "ui/ComboLoader.h"
 #include "ui/Prompts.h"
@@ -276,11 +279,7 @@ TFormEditOtherIncomes::TFormEditOtherIncomes(int id, QWidget *parent)
     DateEditDate->setObjectName(QStringLiteral("DateEditDate"));
     DateEditDate->setCalendarPopup(true);
     DateEditDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    EditMontant = new QDoubleSpinBox(this);
-    EditMontant->setObjectName(QStringLiteral("EditMontant"));
-    EditMontant->setDecimals(0);
-    EditMontant->setRange(0, 1e12);
-    EditMontant->setGroupSeparatorShown(true);
+    EditMontant = saisiemontant::creer(this, QStringLiteral("EditMontant"));
     EditCommentaire = makeEdit(this, QStringLiteral("EditCommentaire"), 500);
     form()->addRow(QStringLiteral("Catégorie :"), ComboBoxCategorie);
     form()->addRow(QStringLiteral("Date :"), DateEditDate);
@@ -305,5 +304,8 @@ void TFormEditOtherIncomes::writeEntry()
         return;
     }
     const auto *c = combo::current<TCOtherIncomesCategory>(ComboBoxCategorie);
-    recetteops::AjouterRecette(c ? c->GetId() : 0, DateEditDate->date(), EditMontant->value(), EditCommentaire->text());
+    double montant = 0;
+    if (!saisiemontant::lire(EditMontant, montant))
+        throw TRefusal(QStringLiteral("Le montant saisi n'est pas correct."));
+    recetteops::AjouterRecette(c ? c->GetId() : 0, DateEditDate->date(), montant, EditCommentaire->text());
 }

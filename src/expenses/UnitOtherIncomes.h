@@ -5,7 +5,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QDoubleSpinBox;
+class TMoneyEdit;
 class QLineEdit;
 
 // Categories of other incomes.
@@ -77,7 +77,7 @@ public:
 
     QComboBox *ComboBoxCategorie = nullptr;
     QDateEdit *DateEditDate = nullptr;
-    QDoubleSpinBox *EditMontant = nullptr;
+    TMoneyEdit *EditMontant = nullptr;
     QLineEdit *EditCommentaire = nullptr;
 
 protected:

@@ -8,6 +8,7 @@
 #include "core/TransactionGuard.h"
 #include "core/UnitJournal.h"
 #include "fees/FeesSql.h"
+#include "fees/SaisieMontant.h"
 #include "fees/Standing.h"
 #include "fees/UniteCFrais.h"
 
@@ -24,7 +25,7 @@ QString dateText(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy"
 
 bool montantValide(const QString &texte, double &montant)
 {
-    return money::parse(texte.trimmed(), montant) && std::isfinite(montant) && money::greater(montant, 0);
+    return saisiemontant::lireTexte(texte, montant) && std::isfinite(montant) && money::greater(montant, 0);
 }
 
 bool prioriteValide(const QString &texte, int &priorite)
@@ -170,6 +171,7 @@ void modifierFrais(int idFrais, const QString &libelleSaisi, const QString &prio
     if (dm().execYear(uniqueSql, unique).next())
         refuse(doublon);
 
+    standing::lecturesValidees();
     inTransaction([&] {
         QSqlQuery cur = dm().execYear(QStringLiteral("SELECT montant FROM frais WHERE id = :id FOR UPDATE"),
                                       {{QStringLiteral("id"), idFrais}});
@@ -199,13 +201,16 @@ void modifierFrais(int idFrais, const QString &libelleSaisi, const QString &prio
             const int idTranche = tranches.first();
             dm().execYear(QStringLiteral("UPDATE tranche SET montant = :montant WHERE id = :id_tranche"),
                           {{QStringLiteral("montant"), montant}, {QStringLiteral("id_tranche"), idTranche}});
-            // Each student keeps his own reduction: his row moves by the same difference.
+            // Each student keeps his own reduction: his row moves by the same
+            // difference. His row and his instalment rows are locked first, in
+            // the order payments take them.
             QSqlQuery mq = dm().execYear(QStringLiteral("SELECT DISTINCT mat_eleve FROM tranche_eleve "
-                                                        "WHERE id_tranche = :id_tranche AND etat = 'V' FOR UPDATE"),
+                                                        "WHERE id_tranche = :id_tranche AND etat = 'V'"),
                                          {{QStringLiteral("id_tranche"), idTranche}});
             QStringList eleves;
             while (mq.next())
                 eleves << mq.value(0).toString();
+            standing::verrouillerEleves(eleves);
             dm().execYear(QStringLiteral("UPDATE tranche_eleve SET montant = GREATEST(0, ROUND(montant + :difference, 2)) "
                                          "WHERE id_tranche = :id_tranche AND etat = 'V'"),
                           {{QStringLiteral("difference"), money::fromCentimes(difference)},
@@ -283,6 +288,9 @@ void addFraisToNiveau(int idFrais, const QString &codeNiveau, const QString &opt
         }
         if (anciens.size() > 1)
             throw TAppException(dejaAjoute);
+        // The level's students, then their instalment rows, before any of
+        // their rows is written: the order payments take them in.
+        const QStringList eleves = standing::verrouillerEleves(elevesDuNiveau(codeNiveau));
         if (anciens.size() == 1) {
             // Only this level's students: the fee may be attached to other levels too.
             dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'V' WHERE etat = 'A' AND id_tranche IN "
@@ -319,7 +327,7 @@ void addFraisToNiveau(int idFrais, const QString &codeNiveau, const QString &opt
             sqlbind::insertRows(QStringLiteral("INSERT INTO tranche_eleve (id_tranche, mat_eleve, montant, etat) VALUES "),
                                4, rows);
         }
-        standing::refresh(elevesDuNiveau(codeNiveau));
+        standing::refresh(eleves);
         guard.commit();
     });
 }
@@ -331,6 +339,7 @@ void ajouterFraisAuNiveau(const QList<int> &idsFrais, const QString &codeNiveau,
         refuse(QStringLiteral("Aucun niveau sélectionné"));
     if (idsFrais.isEmpty())
         refuse(QStringLiteral("Aucune Frais sélectionnée"));
+    standing::lecturesValidees();
     inTransaction([&] {
         for (int id : idsFrais) {
             addFraisToNiveau(id, codeNiveau, optionnel ? QStringLiteral("1") : QStringLiteral("0"));
@@ -345,6 +354,9 @@ TRetraitNiveau retirerFraisDuNiveau(int idFrais, const QString &codeNiveau)
 {
     feesql::requireWrite(DroitNiveau);
     TRetraitNiveau result = TRetraitNiveau::Supprime;
+    // Committed reads, and the students locked before their receipts are read:
+    // the standing computed at the end counts what other desks committed.
+    standing::lecturesValidees();
     inTransaction([&] {
         const QVariantMap fn{{QStringLiteral("frais"), idFrais}, {QStringLiteral("niveau"), codeNiveau}};
         QSqlQuery q = dm().execYear(QStringLiteral("SELECT id FROM frais_niveau WHERE code_niveau = :niveau "
@@ -353,6 +365,7 @@ TRetraitNiveau retirerFraisDuNiveau(int idFrais, const QString &codeNiveau)
         if (!q.next())
             refuse(QStringLiteral("Pas de frais sélectionné"));
         const int idFn = q.value(0).toInt();
+        const QStringList eleves = standing::verrouillerEleves(elevesDuNiveau(codeNiveau));
         QSqlQuery rq = dm().execYear(QStringLiteral("SELECT R.etat FROM recu_frais RF INNER JOIN recu R "
                                                     "ON R.numero = RF.numero_recu WHERE RF.id_frais_niveau = :fn "
                                                     "FOR UPDATE"),
@@ -365,7 +378,6 @@ TRetraitNiveau retirerFraisDuNiveau(int idFrais, const QString &codeNiveau)
                                       "Impossible de le retirer du niveau."),
                        TRefusal::Kind::Warning);
         }
-        const QStringList eleves = elevesDuNiveau(codeNiveau);
         if (recus) {
             dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'A' WHERE id_tranche IN "
                                          "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais) AND mat_eleve IN ")

@@ -12,6 +12,7 @@
 #include "school/UniteCMotifReduction.h"
 
 #include <QDate>
+#include <QMap>
 #include <QSet>
 
 namespace {
@@ -32,11 +33,47 @@ QString niveauDeClasse(const QString &codeClasse)
     return v.toString();
 }
 
-// Locks the student's row for the rest of the transaction; false when he does not exist.
-bool lockEleve(const QString &mat)
+// Locks the student's row, then his instalment rows, for the rest of the
+// transaction (the order payments take them in); false when he does not exist.
+bool lockEleve(const QString &mat) { return !standing::verrouillerEleves({mat}).isEmpty(); }
+
+// Paid on lines of valid receipts, per standard instalment, on the student's
+// active rows of the fee (centimes).
+QMap<int, qint64> payeParTranche(const QString &mat, int idFrais)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT mat FROM eleve WHERE mat = :mat FOR UPDATE"), matBind(mat));
-    return q.next();
+    QSqlQuery q = dm().execYear(QStringLiteral("SELECT TE.id_tranche, COALESCE(SUM(V.montant), 0) FROM tranche_eleve TE "
+                                               "INNER JOIN tranche T ON T.id = TE.id_tranche AND T.id_frais = :frais "
+                                               "INNER JOIN versement V ON V.id_tranche_eleve = TE.id "
+                                               "INNER JOIN recu R ON R.numero = V.numero_recu AND R.etat = 'V' "
+                                               "WHERE TE.mat_eleve = :mat AND TE.etat = 'V' GROUP BY TE.id_tranche"),
+                                {{QStringLiteral("mat"), mat}, {QStringLiteral("frais"), idFrais}});
+    QMap<int, qint64> out;
+    while (q.next())
+        out.insert(q.value(0).toInt(), money::toCentimes(q.value(1).toDouble()));
+    return out;
+}
+
+// The standard amounts of the fee's instalments the student holds active rows
+// of, minus what he paid on them; never below 0.
+qint64 plafondReductionCentimes(const QString &mat, int idFrais)
+{
+    const double standard =
+        dm().scalarYear(QStringLiteral("SELECT COALESCE(SUM(T.montant), 0) FROM tranche T WHERE T.id_frais = :frais "
+                                       "AND EXISTS (SELECT 1 FROM tranche_eleve TE WHERE TE.id_tranche = T.id "
+                                       "AND TE.mat_eleve = :mat AND TE.etat = 'V')"),
+                        {{QStringLiteral("mat"), mat}, {QStringLiteral("frais"), idFrais}})
+            .toDouble();
+    qint64 paye = 0;
+    for (qint64 p : payeParTranche(mat, idFrais))
+        paye += p;
+    return qMax<qint64>(0, money::toCentimes(standard) - paye);
+}
+
+QString reductionTropForteTexte(qint64 plafond)
+{
+    return QStringLiteral("Le montant de la réduction ne peut pas dépasser ce qui reste à payer sur ce frais (")
+           + money::format(money::fromCentimes(plafond), plafond % 100 ? 2 : 0)
+           + QStringLiteral(" F CFA) : ce qui a déjà été versé reste dû.");
 }
 
 // Inside a transaction the receipts read are locked, so no desk can add a
@@ -144,11 +181,12 @@ void transferFeesOnClassChange(const QStringList &matricules, const QString &anc
         TTransactionGuard guard;
         const bool memeNiveau = niveauDeClasse(ancienneClasse) == niveauDeClasse(nouvelleClasse);
         QStringList changent;
+        // Every student first, in matricule order, then his receipts.
+        standing::verrouillerEleves(matricules);
         for (const QString &raw : matricules) {
             const QString mat = raw.trimmed();
             if (mat.isEmpty())
                 continue;
-            lockEleve(mat);
             if (!memeNiveau && hasValidPaymentLocked(mat)) {
                 refuses << mat;
                 continue;
@@ -226,35 +264,43 @@ TReductionResult applyReduction(const TCFrais &frais, const QString &matricule, 
                                TRefusal::Kind::Warning);
         }
 
+        // Money already paid on the fee stays paid: the reduction takes at most
+        // what is still owed on it, and no row falls under what was paid on it.
         const QList<TTrancheStd> tranches = tranchesDuFrais(frais.GetId(), true);
-        for (const TTrancheStd &t : tranches)
-            dm().execYear(QStringLiteral("UPDATE tranche_eleve SET montant = :montant WHERE etat = 'V' "
-                                         "AND mat_eleve = :mat AND id_tranche = :id_tranche"),
-                          {{QStringLiteral("montant"), money::round(t.montant)},
-                           {QStringLiteral("mat"), matricule},
-                           {QStringLiteral("id_tranche"), t.id}});
-        qint64 reste = money::toCentimes(montant);
+        const QMap<int, qint64> payes = payeParTranche(matricule, frais.GetId());
+        const qint64 plafond = plafondReductionCentimes(matricule, frais.GetId());
+        const qint64 demande = money::toCentimes(montant);
+        if (demande > plafond)
+            throw TRefusal(reductionTropForteTexte(plafond), TRefusal::Kind::Warning);
+        QMap<int, qint64> nouveaux, standards;
+        qint64 reste = demande;
         for (const TTrancheStd &t : tranches) {
-            if (reste <= 0)
-                break;
             const qint64 standard = money::toCentimes(t.montant);
+            nouveaux.insert(t.id, standard);
+            standards.insert(t.id, standard);
+            if (reste <= 0)
+                continue;
             result.messages << QStringLiteral("FRAIS : ") + frais.GetLibelle() + QStringLiteral("\r\n")
                                    + QStringLiteral("MONTANT : ") + money::format(t.montant, 0) + QStringLiteral("\r\n")
                                    + QStringLiteral("Reduction : ") + money::format(money::fromCentimes(reste), 0);
-            qint64 nouveau = 0;
             if (standard >= reste) {
-                nouveau = standard - reste;
+                nouveaux[t.id] = standard - reste;
                 reste = 0;
             } else {
+                nouveaux[t.id] = 0;
                 reste -= standard;
             }
+        }
+        for (auto it = nouveaux.cbegin(); it != nouveaux.cend(); ++it)
+            if (it.value() < standards.value(it.key()) && it.value() < payes.value(it.key(), 0))
+                throw TRefusal(reductionTropForteTexte(plafond), TRefusal::Kind::Warning);
+        for (const TTrancheStd &t : tranches)
             dm().execYear(QStringLiteral("UPDATE tranche_eleve SET montant = :montant WHERE etat = 'V' "
                                          "AND mat_eleve = :mat AND id_tranche = :id_tranche"),
-                          {{QStringLiteral("montant"), money::fromCentimes(nouveau)},
+                          {{QStringLiteral("montant"), money::fromCentimes(nouveaux.value(t.id))},
                            {QStringLiteral("mat"), matricule},
                            {QStringLiteral("id_tranche"), t.id}});
-        }
-        result.montantApplique = money::fromCentimes(money::toCentimes(montant) - reste);
+        result.montantApplique = money::fromCentimes(demande - reste);
 
         const QString fraisTexte = fraisJournalText(frais);
         QSqlQuery existant = dm().execYear(QStringLiteral("SELECT id FROM reduction_frais WHERE id_frais = :frais "
@@ -526,6 +572,11 @@ TRetraitFrais retirerFraisEleve(const TCFrais &frais, const QString &matricule)
         guard.commit();
     });
     return result;
+}
+
+double plafondReduction(const QString &matricule, int idFrais)
+{
+    return money::fromCentimes(plafondReductionCentimes(matricule, idFrais));
 }
 
 double montantVerseSurFrais(const QString &matricule, int idFrais)

@@ -45,7 +45,9 @@ struct TReductionResult {
 // Sets the student's reduction on the fee to `montant` (0 removes it): the
 // rows are restored to the standard amounts, then the amount is taken from the
 // last instalment towards the first. The reason row records the amount laid.
-// Refuses a negative amount. Checks REDUCTION_FRAIS_PAR_ELEVE.
+// Refuses a negative amount, and one above plafondReduction or that would set
+// a row under what was paid on it (nothing written). Checks
+// REDUCTION_FRAIS_PAR_ELEVE.
 TReductionResult applyReduction(const TCFrais &frais, const QString &matricule, const TCMotifReduction &motif,
                                 double montant);
 
@@ -87,6 +89,10 @@ enum class TRetraitFrais { Supprime, Desactive };
 TRetraitFrais retirerFraisEleve(const TCFrais &frais, const QString &matricule);
 
 // ---- Reduction controls and per-student screens ----
+
+// The largest reduction the student may get on the fee: the standard amounts
+// of the instalments he holds active rows of, minus what he paid on them.
+double plafondReduction(const QString &matricule, int idFrais);
 
 // Paid on valid receipts for that fee by the student.
 double montantVerseSurFrais(const QString &matricule, int idFrais);

@@ -50,6 +50,43 @@ bool estEnRegle(const QString &matricule)
     return result;
 }
 
+QStringList verrouillerEleves(const QStringList &matricules)
+{
+    QStringList mats;
+    for (const QString &m : matricules)
+        if (!m.trimmed().isEmpty() && !mats.contains(m.trimmed()))
+            mats << m.trimmed();
+    if (mats.isEmpty())
+        return {};
+    mats.sort();
+    TTransactionGuard guard;
+    QStringList existants;
+    // The primary key is read in ascending order, so the rows are taken in
+    // matricule order, as a group payment takes them.
+    QVariantMap binds;
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT mat FROM eleve WHERE mat IN (")
+                                            + sqlbind::inList(QStringLiteral("m"), mats, binds)
+                                            + QStringLiteral(") ORDER BY mat FOR UPDATE"),
+                                        binds);
+    while (q.next())
+        existants << q.value(0).toString();
+    if (!existants.isEmpty()) {
+        QVariantMap tb;
+        dataModule().execYear(QStringLiteral("SELECT id FROM tranche_eleve WHERE mat_eleve IN (")
+                                  + sqlbind::inList(QStringLiteral("m"), existants, tb)
+                                  + QStringLiteral(") ORDER BY mat_eleve, id FOR UPDATE"),
+                              tb);
+    }
+    guard.commit();
+    return existants;
+}
+
+void lecturesValidees()
+{
+    if (!dataModule().InTransaction())
+        dataModule().execYear(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+}
+
 void refresh(const QStringList &matricules, QList<TChange> *changes)
 {
     TTransactionGuard guard;

@@ -33,6 +33,18 @@ inline void refresh(const QString &matricule, QList<TChange> *changes = nullptr)
     refresh(QStringList{matricule}, changes);
 }
 
+// Locks the students' rows, then their instalment rows, in matricule order
+// (blank and repeated matricules skipped), inside the caller's transaction.
+// This is the order payments take them in (student, his instalment rows, then
+// receipts), so a change over many students never waits crosswise on a
+// payment. Returns the matricules that exist, sorted.
+QStringList verrouillerEleves(const QStringList &matricules);
+
+// Committed reads for the transaction the connection opens next (nothing when
+// one is open): what another desk committed while this one waited on a lock
+// is then seen by every later read, the standing test included.
+void lecturesValidees();
+
 // SQL text with its bound values (":name" placeholders, never glued values).
 struct TSqlText {
     QString sql;

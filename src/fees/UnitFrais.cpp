@@ -3,9 +3,11 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "fees/FraisOps.h"
+#include "fees/SaisieMontant.h"
 #include "fees/UniteCFeesCategory.h"
 #include "fees/UniteCFrais.h"
 #include "ui/ComboLoader.h"
+#include "ui/MoneyEdit.h"
 #include "ui/ModalRunner.h"
 #include "ui/Prompts.h"
 #include "ui/Sounds.h"
@@ -126,7 +128,7 @@ TFormInsereTranche::TFormInsereTranche(int numero, double reste, const QDate &mi
     auto *form = new QFormLayout;
     auto *ordre = new QLabel(QStringLiteral("Tranche ") + QString::number(numero), this);
     ordre->setObjectName(QStringLiteral("LabelOrdre"));
-    EditMontant = makeEdit(this, QStringLiteral("EditMontant"), 20);
+    EditMontant = saisiemontant::creer(this, QStringLiteral("EditMontant"));
     EditMontant->setText(money::format(reste, money::toCentimes(reste) % 100 ? 2 : 0));
     DateTimePickerDelais = makeDateEdit(this, QStringLiteral("DateTimePickerDelais"));
     DateTimePickerDelais->setMinimumDate(minimum);
@@ -152,6 +154,11 @@ QString TFormInsereTranche::montantTexte() const { return EditMontant->text(); }
 
 void TFormInsereTranche::BitBtnAjouterClick()
 {
+    if (saisiemontant::refusee(EditMontant)) {
+        playFailureSound();
+        prompts().error(QStringLiteral("Le monatnt saisit est invalide.\r\nBien vouloir recommencer"));
+        return;
+    }
     if (attempt([&] { m_montant = fraisops::verifierTranche(EditMontant->text(), m_reste, dateLimite(), m_minimum); }))
         accept();
 }
@@ -163,7 +170,7 @@ TFormFraisScolarite::TFormFraisScolarite(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TFormFraisScolarite"));
     setWindowTitle(applicationTitle() + QStringLiteral(" - Enregistrer de nouveaux frais"));
     EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 100);
-    EditMontant = makeEdit(this, QStringLiteral("EditMontant"), 20);
+    EditMontant = saisiemontant::creer(this, QStringLiteral("EditMontant"));
     EditPriorite = makeEdit(this, QStringLiteral("EditPriorite"), 5);
     DateTimePickerDelais = makeDateEdit(this, QStringLiteral("DateTimePickerDelais"));
     DateTimePickerDelais->setDate(getServerDateTime().date());
@@ -220,7 +227,7 @@ void TFormFraisScolarite::open(QWidget *parent)
 void TFormFraisScolarite::CheckBoxPlusieursTranchesClick()
 {
     double montant = 0;
-    if (CheckBoxPlusieursTranches->isChecked() && (!money::parse(EditMontant->text(), montant) || montant <= 0)) {
+    if (CheckBoxPlusieursTranches->isChecked() && (!saisiemontant::lire(EditMontant, montant) || montant <= 0)) {
         CheckBoxPlusieursTranches->setChecked(false);
         playFailureSound();
         prompts().error(QStringLiteral("Montant Invalide"));
@@ -244,7 +251,7 @@ double TFormFraisScolarite::sommeTranches() const
 void TFormFraisScolarite::BitBtnAjouterClick()
 {
     double montant = 0;
-    if (!money::parse(EditMontant->text(), montant) || montant <= 0) {
+    if (!saisiemontant::lire(EditMontant, montant) || montant <= 0) {
         playFailureSound();
         prompts().error(QStringLiteral("Montant Invalide"));
         return;
@@ -280,6 +287,11 @@ void TFormFraisScolarite::BitBtnRetirerClick()
 
 void TFormFraisScolarite::BitBtnEnregistrerClick()
 {
+    if (saisiemontant::refusee(EditMontant)) {
+        playFailureSound();
+        prompts().error(QStringLiteral("Montant Invalide"));
+        return;
+    }
     fraisops::TFraisSaisie s;
     s.libelle = EditLibelle->text();
     s.priorite = EditPriorite->text();
@@ -319,7 +331,7 @@ TModifLibelleFrais::TModifLibelleFrais(int idFrais, QWidget *parent)
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Modification du Frais"));
     EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 100);
     EditPriorite = makeEdit(this, QStringLiteral("EditPriorite"), 5);
-    EditMontant = makeEdit(this, QStringLiteral("EditMontant"), 20);
+    EditMontant = saisiemontant::creer(this, QStringLiteral("EditMontant"));
     ComboBoxCategorie = new QComboBox(this);
     ComboBoxCategorie->setObjectName(QStringLiteral("ComboBoxCategorie"));
     form()->addRow(QStringLiteral("Libellé :"), EditLibelle);
@@ -347,6 +359,8 @@ TModifLibelleFrais::TModifLibelleFrais(int idFrais, QWidget *parent)
 
 void TModifLibelleFrais::writeEntry()
 {
+    if (saisiemontant::refusee(EditMontant))
+        throw TRefusal(QStringLiteral("Montant Invalide"));
     fraisops::modifierFrais(m_id, EditLibelle->text(), EditPriorite->text(), EditMontant->text(),
                             categorieCourante(ComboBoxCategorie));
 }

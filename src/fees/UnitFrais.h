@@ -13,6 +13,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class TMoneyEdit;
 
 class TFormConsultFrais : public TListScreenBase {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
 
 private:
     void BitBtnAjouterClick();
-    QLineEdit *EditMontant = nullptr;
+    TMoneyEdit *EditMontant = nullptr;
     QDateEdit *DateTimePickerDelais = nullptr;
     double m_reste = 0;
     double m_montant = 0;
@@ -67,7 +68,7 @@ private:
     double sommeTranches() const;
 
     QLineEdit *EditLibelle = nullptr;
-    QLineEdit *EditMontant = nullptr;
+    TMoneyEdit *EditMontant = nullptr;
     QLineEdit *EditPriorite = nullptr;
     QDateEdit *DateTimePickerDelais = nullptr;
     QComboBox *ComboBoxCategorie = nullptr;
@@ -89,7 +90,7 @@ private:
     int m_id = 0;
     QLineEdit *EditLibelle = nullptr;
     QLineEdit *EditPriorite = nullptr;
-    QLineEdit *EditMontant = nullptr;
+    TMoneyEdit *EditMontant = nullptr;
     QComboBox *ComboBoxCategorie = nullptr;
 };
 

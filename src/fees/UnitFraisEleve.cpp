@@ -3,9 +3,11 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "fees/FraisParEleve.h"
+#include "fees/SaisieMontant.h"
 #include "fees/UniteCFrais.h"
 #include "school/UniteCMotifReduction.h"
 #include "ui/ComboLoader.h"
+#include "ui/MoneyEdit.h"
 #include "ui/ModalRunner.h"
 #include "ui/Prompts.h"
 #include "ui/ScreenHelpers.h"
@@ -31,7 +33,7 @@ TReductionControls::TReductionControls(QWidget *parent) : QWidget(parent)
     ComboBoxFrais->setObjectName(QStringLiteral("ComboBoxFrais"));
     ComboBoxMotif = new QComboBox(this);
     ComboBoxMotif->setObjectName(QStringLiteral("ComboBoxMotif"));
-    EditReduction = makeEdit(this, QStringLiteral("EditReduction"), 20);
+    EditReduction = saisiemontant::creer(this, QStringLiteral("EditReduction"));
     LabelMontant = new QLabel(this);
     LabelMontant->setObjectName(QStringLiteral("LabelMontant"));
     auto *form = new QFormLayout(this);
@@ -51,9 +53,9 @@ void TReductionControls::load(const QString &matricule, const QString &loginFilt
         TCFrais::LoadComboBoxByNiveau(ComboBoxFrais, e.niveau, session().Annee, false, loginFilter, matricule);
         TCMotifReduction::LoadComboBox(ComboBoxMotif, session().Annee, false);
         ComboBoxMotif->setCurrentIndex(-1);
-        // At opening the limit is the first fee's amount.
+        // The limit of the first fee shown is already net of what was paid on it.
         const TCFrais *f = combo::current<TCFrais>(ComboBoxFrais);
-        m_plafond = f ? f->GetMontant() : 0;
+        m_plafond = f ? plafondReduction(matricule, f->GetId()) : 0;
         LabelMontant->setText(money::format(m_plafond, money::toCentimes(m_plafond) % 100 ? 2 : 0));
     });
 }
@@ -65,7 +67,7 @@ void TReductionControls::fraisChange()
     const TCFrais *f = combo::current<TCFrais>(ComboBoxFrais);
     if (!f)
         return;
-    attempt([&] { m_plafond = money::sub(f->GetMontant(), montantVerseSurFrais(m_matricule, f->GetId())); });
+    attempt([&] { m_plafond = plafondReduction(m_matricule, f->GetId()); });
     LabelMontant->setText(money::format(m_plafond, money::toCentimes(m_plafond) % 100 ? 2 : 0));
     motifChange();
 }
@@ -80,6 +82,7 @@ void TReductionControls::motifChange()
                          ? m->GetValeurReduction()
                          : m->GetValeurReduction() * f->GetMontant();
     propose = money::min(money::round(propose), m_plafond);
+    saisiemontant::oublierRefus(EditReduction);
     EditReduction->setText(money::format(propose, money::toCentimes(propose) % 100 ? 2 : 0));
 }
 
@@ -90,7 +93,7 @@ bool TReductionControls::appliquer()
     if (!m || !f)
         return false;
     double montant = 0;
-    if (!money::parse(EditReduction->text(), montant) || money::less(montant, 0)) {
+    if (!saisiemontant::lire(EditReduction, montant) || money::less(montant, 0)) {
         playFailureSound();
         prompts().error(QStringLiteral("Le montant de la réduction est incorrect."));
         return false;

@@ -8,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class TMoneyEdit;
 
 // Fee, limit ("Montant"), reason and amount of one reduction. load() fills
 // the fees the student holds (optionally only those the user may collect)
@@ -24,7 +25,7 @@ public:
     bool appliquer();
     QComboBox *comboFrais() const { return ComboBoxFrais; }
     QComboBox *comboMotif() const { return ComboBoxMotif; }
-    QLineEdit *editReduction() const { return EditReduction; }
+    TMoneyEdit *editReduction() const { return EditReduction; }
     double plafond() const { return m_plafond; }
 
 signals:
@@ -37,7 +38,7 @@ private:
     double m_plafond = 0;
     QComboBox *ComboBoxFrais = nullptr;
     QComboBox *ComboBoxMotif = nullptr;
-    QLineEdit *EditReduction = nullptr;
+    TMoneyEdit *EditReduction = nullptr;
     QLabel *LabelMontant = nullptr;
 };
 

@@ -287,24 +287,31 @@ bool doubleAuthentificationRequise()
            == QLatin1String("1");
 }
 
-TRecuInfo annulerVersement(const QString &numero, bool doubleAuthentifie)
+TRecuInfo annulerVersement(const QString &numero, const QString &motDePasse1, const QString &motDePasse2)
 {
     requireWriteRight(droit::VersementAnnule);
     if (!session().AnneeActive)
         throw TRefusal(QStringLiteral("Seuls les versements de l'année scolaire active peuvent être annulés."),
                        TRefusal::Kind::Error);
-    if (doubleAuthentificationRequise() && !doubleAuthentifie)
+    // The passwords are checked here, whoever the caller is.
+    if (doubleAuthentificationRequise() && !checkDoubleAuthentication(motDePasse1, motDePasse2))
         throw TRefusal(QStringLiteral("Impossible d'annuler ce versement.\r\nLa double authentification activée a échoué."),
                        TRefusal::Kind::Error);
 
-    TTransactionGuard guard;
+    // A receipt never changes student: read before the transaction, so no
+    // read inside it comes before the locks.
     const QString matricule =
         dm().scalarYear(QStringLiteral("SELECT mat_eleve FROM recu WHERE numero = :numero"), {{QStringLiteral("numero"), numero}})
             .toString();
     if (matricule.isEmpty())
         throw TAppException(kInvalide);
-    // The student's row first, as a payment does: desks serving him take turns.
-    dm().execYear(QStringLiteral("SELECT mat FROM eleve WHERE mat = :mat FOR UPDATE"), {{QStringLiteral("mat"), matricule}});
+    // Committed reads: the standing recomputed below counts what another desk
+    // committed while this one waited on the student's lock.
+    standing::lecturesValidees();
+    TTransactionGuard guard;
+    // The student's row, then his instalment rows, then his receipts: the
+    // order of payments, so desks serving him take turns.
+    standing::verrouillerEleves({matricule});
     const QString dernier = dm().scalarYear(derniersRecusSql(true), {{QStringLiteral("mat"), matricule}}).toString();
     if (dernier != numero)
         throw TRefusal(kPasLeDernier, TRefusal::Kind::Error);

@@ -114,12 +114,14 @@ bool doubleAuthentificationRequise();
 
 // Cancels the receipt: state 'A', the student's running total lowered by its
 // amount, his standing recomputed, a journal entry; all in one transaction.
-// The receipt and the student's receipts are locked first, so of two desks
-// cancelling at once only one changes anything. Refuses (TRefusal) a receipt
-// that is not (or no longer) its student's latest valid one, a missing
-// double authentication when the school requires it (`doubleAuthentifie`
-// false), a year that is not the active one, a user without VERSEMENT_ANNULE.
-TRecuInfo annulerVersement(const QString &numero, bool doubleAuthentifie);
+// The student, his instalment rows and his receipts are locked first (the
+// order of payments), so of two desks cancelling at once only one changes
+// anything, and the standing counts what other desks committed meanwhile.
+// Refuses (TRefusal) a receipt that is not (or no longer) its student's latest
+// valid one, a year that is not the active one, a user without
+// VERSEMENT_ANNULE, and, when the school requires the double authentication,
+// passwords that are not those of the two designated users (checked here).
+TRecuInfo annulerVersement(const QString &numero, const QString &motDePasse1 = {}, const QString &motDePasse2 = {});
 
 // Number of banks and cash desks configured (any state).
 int nombreBanques();

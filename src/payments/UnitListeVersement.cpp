@@ -340,9 +340,16 @@ void TFormListeVersement::BitBtnAnnulerClick()
     bool requise = false;
     if (!screenui::attempt([&] { requise = doubleAuthentificationRequise(); }))
         return;
-    // The dialog opens with both password fields empty.
-    const bool authentifie = requise && TFormDoubleAuthentication::run(this);
-    const bool fait = screenui::attempt([&] { annulerVersement(numero, authentifie); });
+    // The dialog opens with both password fields empty; the cancellation
+    // checks the passwords again itself.
+    TDoubleAuthPasswords motsDePasse;
+    if (requise) {
+        const std::optional<TDoubleAuthPasswords> saisis = TFormDoubleAuthentication::askPasswords(this);
+        if (saisis)
+            motsDePasse = *saisis;
+    }
+    const bool fait = screenui::attempt(
+        [&] { annulerVersement(numero, motsDePasse.password1, motsDePasse.password2); });
     if (fait) {
         playSuccessSound();
         prompts().information(QStringLiteral("Versement annulé avec succès."));

@@ -39,10 +39,14 @@ QString nombreSimple(double v)
     return c < 0 ? QLatin1Char('-') + s : s;
 }
 
-// Locks the highest number's index entry and the gap above it, which is what
-// another desk's next number would need.
-const QString kLockLastNumbers =
-    QStringLiteral("SELECT compteur FROM recu ORDER BY compteur DESC LIMIT 1 FOR UPDATE");
+// The highest counter ever issued in this year is kept in its own row: a
+// receipt deleted with its student must not give its number back. Locking that
+// row makes desks numbering receipts take turns without touching any receipt.
+const QString kLockCounter = QStringLiteral("SELECT dernier FROM compteur_recu WHERE id = 1 FOR UPDATE");
+// Receipts written by other means (older versions, imports) count too. A plain
+// read locks no receipt; a number it missed fails on the key and the next one
+// is taken.
+const QString kLastNumber = QStringLiteral("SELECT MAX(compteur) FROM recu");
 
 } // namespace
 
@@ -59,13 +63,22 @@ qint64 receiptCounter(const QString &numero)
 }
 
 namespace {
-// A locking read sees the numbers other desks committed, whatever snapshot
-// this transaction holds, and holds them until it ends.
-QString prochainNumero()
+// The counter row, locked for the rest of the transaction (created when a
+// database lacks it).
+qint64 compteurVerrouille()
 {
-    const QVariant last = dm().scalarYear(kLockLastNumbers);
-    return formatReceiptNumber(last.toLongLong() + 1, session().Annee);
+    QSqlQuery q = dm().execYear(kLockCounter);
+    if (!q.next()) {
+        dm().execYear(QStringLiteral("INSERT IGNORE INTO compteur_recu (id, dernier) VALUES (1, 0)"));
+        q = dm().execYear(kLockCounter);
+        if (!q.next())
+            throw TAppException(QStringLiteral("Le compteur des reçus est introuvable."));
+    }
+    const qint64 dernier = q.value(0).toLongLong();
+    return qMax(dernier, dm().scalarYear(kLastNumber).toLongLong());
 }
+
+QString prochainNumero() { return formatReceiptNumber(compteurVerrouille() + 1, session().Annee); }
 } // namespace
 
 QString nextReceiptNumber()
@@ -91,17 +104,18 @@ QString saveRecu(const QString &matricule, const QString &login, double montant,
                           {QStringLiteral("MAT_ELEVE"), matricule},
                           {QStringLiteral("DATE"), fmt::sqlDate(now.date())},
                           {QStringLiteral("HEURE"), fmt::sqlTime(now.time())},
+                          {QStringLiteral("HORODATAGE"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
                           {QStringLiteral("LOGIN_UTILISATEUR"), login},
                           {QStringLiteral("REDUCTION"), money::round(reduction)}};
         const QString sql = QStringLiteral(
             "INSERT INTO recu (numero, net_a_payer, montant_du_versement, montant_deja_verse, solde, mat_eleve, date, "
-            "heure, login_utilisateur, reduction) VALUES (:NUMERO, :NET_A_PAYER, :MONTANT_DU_VERSEMENT, "
-            ":MONTANT_DEJA_VERSE, :SOLDE, :MAT_ELEVE, :DATE, :HEURE, :LOGIN_UTILISATEUR, :REDUCTION)");
-        // Another desk may have written the same number between our read and
-        // our insert (only possible while no receipt row exists to lock): its
-        // insert wins, ours fails on the key and takes the next number.
+            "heure, horodatage, login_utilisateur, reduction) VALUES (:NUMERO, :NET_A_PAYER, :MONTANT_DU_VERSEMENT, "
+            ":MONTANT_DEJA_VERSE, :SOLDE, :MAT_ELEVE, :DATE, :HEURE, :HORODATAGE, :LOGIN_UTILISATEUR, :REDUCTION)");
+        // A number already present (written outside the counter) fails on the
+        // key: the next one is tried.
+        qint64 compteur = compteurVerrouille();
         for (int attempt = 0;; ++attempt) {
-            const QString numero = prochainNumero();
+            const QString numero = formatReceiptNumber(++compteur, session().Annee);
             binds.insert(QStringLiteral("NUMERO"), numero);
             QSqlQuery q(dm().yearConnection());
             bool ok = q.prepare(sql);
@@ -111,6 +125,8 @@ QString saveRecu(const QString &matricule, const QString &login, double montant,
                 ok = q.exec();
             }
             if (ok) {
+                dm().execYear(QStringLiteral("UPDATE compteur_recu SET dernier = :dernier WHERE id = 1"),
+                              {{QStringLiteral("dernier"), compteur}});
                 guard.commit();
                 return numero;
             }
@@ -179,10 +195,14 @@ void saveVersements(const QList<TCVersement> &lignes)
 
 QDateTime getDateTimeLastSavedPayment(const QString &login)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT date, heure FROM recu WHERE login_utilisateur = :login "
-                                               "ORDER BY date DESC, heure DESC, numero DESC LIMIT 1"),
+    // The receipt's own time stays "hh:mm" for the companion applications;
+    // the moment to the second is kept beside it (absent on older receipts).
+    QSqlQuery q = dm().execYear(QStringLiteral("SELECT date, heure, horodatage FROM recu WHERE login_utilisateur = :login "
+                                               "ORDER BY date DESC, heure DESC, horodatage DESC, numero DESC LIMIT 1"),
                                 {{QStringLiteral("login"), login}});
     if (q.next() && !q.value(0).isNull()) {
+        if (!q.value(2).isNull())
+            return q.value(2).toDateTime();
         const QTime t = q.value(1).toTime();
         return QDateTime(q.value(0).toDate(), QTime(t.hour(), t.minute()));
     }

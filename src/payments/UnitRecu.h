@@ -61,13 +61,15 @@ QString formatReceiptNumber(qint64 counter, const QString &annee);
 qint64 receiptCounter(const QString &numero);
 
 // The next free number of the year's sequence (shared by every desk,
-// cancelled receipts included), by numeric order. The receipt rows are locked
-// (FOR UPDATE) so a desk computing a number waits for the desk that took the
+// cancelled and deleted receipts included): one above the highest counter ever
+// issued (kept in compteur_recu) or stored. The counter row is locked (FOR
+// UPDATE) so a desk computing a number waits for the desk that took the
 // previous one to finish. Throws TAppException
 // "Une erreur est survenue. Opération annulée.\r\n" + the driver's text.
 QString nextReceiptNumber();
 
-// Writes one receipt row under a new number, server date and time, the
+// Writes one receipt row under a new number (raising the year's counter),
+// server date and time (hh:mm in heure, to the second in horodatage), the
 // session's login, solde = net - already paid - amount - reduction. A number
 // taken meanwhile by another desk (duplicate key) is skipped and the next one
 // tried. Returns the number. Throws TAppException
@@ -83,8 +85,9 @@ void updateReferenceBanqueInRecu(const QString &numeroRecu, const QString &refer
 void saveRecuFrais(const QString &numeroRecu, const QString &matricule, const QList<TCRecu_Frais> &lignes);
 void saveVersements(const QList<TCVersement> &lignes);
 
-// Date and time (to the minute) of the user's latest receipt; without any, the
-// server's time minus 120 hours.
+// Date and time of the user's latest receipt, to the second (to the minute for
+// receipts written before the second was kept); without any, the server's
+// time minus 120 hours.
 QDateTime getDateTimeLastSavedPayment(const QString &login);
 
 // ---- Totals (0 when there is nothing) ----

@@ -8,6 +8,7 @@
 #include "core/ReferenceRules.h"
 #include "core/Session.h"
 #include "core/TransactionGuard.h"
+#include "core/TransactionOutcome.h"
 #include "core/UnitJournal.h"
 #include "fees/FraisParEleve.h"
 #include "fees/Standing.h"
@@ -207,7 +208,7 @@ void refuserAuDela(qint64 montant, qint64 reste)
 }
 
 // Double submission: a payment by the same user less than 10 seconds after
-// his last receipt (timed to the minute, so from the start of that minute).
+// his last receipt, timed to the second.
 void verifierDoublon(const QString &login)
 {
     const QDateTime last = getDateTimeLastSavedPayment(login);
@@ -263,7 +264,9 @@ TResultatVersement ecrire(const QString &mat, const QString &login, qint64 monta
             break;
         const double deja = getTotalDejaVerseFrais(mat, f.idFrais);
         const TReductionFrais red = getReductionForFee(mat, f.idFrais);
-        motifs << red.motif;
+        // Fees without a reduction reason add nothing to the printed text.
+        if (!red.motif.trimmed().isEmpty())
+            motifs << red.motif.trimmed();
         qint64 part = 0;
         for (const TLigneDue &l : f.lignes) {
             if (restant <= 0)
@@ -291,6 +294,43 @@ TResultatVersement ecrire(const QString &mat, const QString &login, qint64 monta
     return r;
 }
 
+// Commits a payment. When the answer to COMMIT is lost the payment may be on
+// the books: after reconnecting, its receipt says whether it is. Recorded, the
+// payment went through; otherwise the cashier is told what is known, never
+// that it was cancelled.
+void validerVersement(TTransactionGuard &guard, const QString &numero, const QString &mat, const QString &login,
+                      qint64 centimes)
+{
+    try {
+        guard.commit();
+    } catch (const TUncertainOutcome &) {
+        const outcome::TCheck check = numero.isEmpty() ? outcome::TCheck::Unknown : outcome::checkAfterLostCommit([&] {
+            // A locking read waits until the lost transaction has really ended.
+            QSqlQuery q = dm().execYear(QStringLiteral("SELECT montant_du_versement FROM recu WHERE numero = :numero "
+                                                       "AND mat_eleve = :mat AND login_utilisateur = :login "
+                                                       "AND etat = 'V' LOCK IN SHARE MODE"),
+                                        {{QStringLiteral("numero"), numero},
+                                         {QStringLiteral("mat"), mat},
+                                         {QStringLiteral("login"), login}});
+            return q.next() && money::toCentimes(q.value(0).toDouble()) == centimes;
+        });
+        const QString perdue = outcome::uncertainLead() + QStringLiteral(" pendant la validation du versement");
+        switch (check) {
+        case outcome::TCheck::Recorded:
+            return;
+        case outcome::TCheck::NotRecorded:
+            throw TUncertainOutcome(perdue + QStringLiteral(". Vérification faite après reconnexion : le versement n'a "
+                                                            "pas été enregistré (aucun reçu n° ")
+                                    + numero + QStringLiteral("). Vous pouvez le reprendre."));
+        case outcome::TCheck::Unknown:
+            break;
+        }
+        const QString recu = numero.isEmpty() ? QString() : QStringLiteral(" (reçu n° ") + numero + QLatin1Char(')');
+        throw TUncertainOutcome(perdue + QStringLiteral(" : on ne sait pas s'il a été enregistré") + recu
+                                + QStringLiteral(". Vérifiez la liste des versements avant de le reprendre."));
+    }
+}
+
 QString nomEleveTexte(const QString &mat, const TEleveInfo &e)
 {
     return mat + QStringLiteral(" -- ") + e.nom + QLatin1Char(' ') + e.prenom;
@@ -303,8 +343,10 @@ double getResteAVerser(const QString &matricule, const QList<int> &idsFrais)
     return money::fromCentimes(resteTotal(fraisDus(matricule, idsFrais, session().Login)));
 }
 
-TResultatVersement enregistrerVersement(const QString &matricule, double montant, const QList<int> &idsFrais,
-                                        const TBanqueVersement &banque)
+namespace {
+
+TResultatVersement versementUneFois(const QString &matricule, double montant, const QList<int> &idsFrais,
+                                    const TBanqueVersement &banque)
 {
     requireWriteRight(kDroitVersement);
     refuserMontantNul(montant);
@@ -338,11 +380,11 @@ TResultatVersement enregistrerVersement(const QString &matricule, double montant
                       + QStringLiteral("Montant du versement : ") + montantTexte(r.montant) + QStringLiteral("\r\n")
                       + QStringLiteral("Numéro de reçcu : ") + r.numeroRecu,
                   journal::DomaineVersements, journal::OperationAjout);
-    guard.commit();
+    validerVersement(guard, r.numeroRecu, matricule, login, centimes);
     return r;
 }
 
-TResultatVersement enregistrerVersementFrais(const QString &matricule, int idFrais, double montant)
+TResultatVersement versementFraisUneFois(const QString &matricule, int idFrais, double montant)
 {
     requireWriteRight(kDroitVersement);
     refuserMontantNul(montant);
@@ -375,8 +417,22 @@ TResultatVersement enregistrerVersementFrais(const QString &matricule, int idFra
                       + QStringLiteral("Montant du versement : ") + montantTexte(r.montant) + QStringLiteral("\r\n")
                       + QStringLiteral("Numéro de reçu : ") + r.numeroRecu,
                   journal::DomaineVersements, journal::OperationAjout);
-    guard.commit();
+    validerVersement(guard, r.numeroRecu, matricule, login, centimes);
     return r;
+}
+
+} // namespace
+
+// A payment chosen as a deadlock victim is taken once more from the start.
+TResultatVersement enregistrerVersement(const QString &matricule, double montant, const QList<int> &idsFrais,
+                                        const TBanqueVersement &banque)
+{
+    return retryOnDeadlock([&] { return versementUneFois(matricule, montant, idsFrais, banque); });
+}
+
+TResultatVersement enregistrerVersementFrais(const QString &matricule, int idFrais, double montant)
+{
+    return retryOnDeadlock([&] { return versementFraisUneFois(matricule, idFrais, montant); });
 }
 
 QString doPayment(const QString &matricule, const QString &login, const QList<int> &idsFrais, double montant,
@@ -494,8 +550,10 @@ QList<TEleveGroupe> getSituationGroupe(int idGroupe, const QString &login)
     return out;
 }
 
-TResultatGroupe enregistrerVersementGroupe(int idGroupe, double montant, TModeRepartition mode,
-                                           const TBanqueVersement &banque)
+namespace {
+
+TResultatGroupe versementGroupeUneFois(int idGroupe, double montant, TModeRepartition mode,
+                                       const TBanqueVersement &banque)
 {
     requireWriteRight(kDroitVersement);
     refuserMontantNul(montant);
@@ -542,6 +600,16 @@ TResultatGroupe enregistrerVersementGroupe(int idGroupe, double montant, TModeRe
             resultat.numerosRecus << numero;
         }
     }
-    guard.commit();
+    // One transaction: its first receipt tells whether all of them were recorded.
+    validerVersement(guard, resultat.numerosRecus.value(0), resultat.versements.value(0).matricule, login,
+                     money::toCentimes(resultat.versements.value(0).montant));
     return resultat;
+}
+
+} // namespace
+
+TResultatGroupe enregistrerVersementGroupe(int idGroupe, double montant, TModeRepartition mode,
+                                           const TBanqueVersement &banque)
+{
+    return retryOnDeadlock([&] { return versementGroupeUneFois(idGroupe, montant, mode, banque); });
 }

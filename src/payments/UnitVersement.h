@@ -21,8 +21,8 @@ struct TResultatVersement {
     double dejaVerse = 0;
     double reduction = 0;
     double solde = 0;
-    // Reduction reasons of the fees the allocation visited, joined by ", ";
-    // the receipt prints it beside the reduction.
+    // Reduction reasons of the fees the allocation visited (fees without one
+    // left out), joined by ", "; the receipt prints it beside the reduction.
     QString motifsReduction;
     bool enRegle = false;
 };

@@ -34,6 +34,12 @@ TFormDoubleAuthentication::Runner &runner()
     return r;
 }
 
+TFormDoubleAuthentication::PasswordsRunner &passwordsRunner()
+{
+    static TFormDoubleAuthentication::PasswordsRunner r;
+    return r;
+}
+
 } // namespace
 
 bool checkDoubleAuthentication(const QString &password1, const QString &password2)
@@ -86,6 +92,7 @@ void TFormDoubleAuthentication::clearPasswords()
 {
     m_pass1->clear();
     m_pass2->clear();
+    m_checked = {};
     m_authenticated = false;
 }
 
@@ -101,7 +108,9 @@ void TFormDoubleAuthentication::BitBtnValiderClick()
         m_authenticated = false;
         showOperationError(e.message());
     }
-    // The passwords do not outlive the check.
+    if (m_authenticated)
+        m_checked = {m_pass1->text(), m_pass2->text()};
+    // The passwords do not outlive the check (nor the dialog, for askPasswords).
     m_pass1->clear();
     m_pass2->clear();
     if (m_authenticated)
@@ -120,4 +129,18 @@ bool TFormDoubleAuthentication::run(QWidget *parent)
     dlg.clearPasswords();
     dlg.exec();
     return dlg.authenticated();
+}
+
+void TFormDoubleAuthentication::setPasswordsRunner(PasswordsRunner r) { passwordsRunner() = std::move(r); }
+
+std::optional<TDoubleAuthPasswords> TFormDoubleAuthentication::askPasswords(QWidget *parent)
+{
+    if (passwordsRunner())
+        return passwordsRunner()(parent);
+    TFormDoubleAuthentication dlg(parent);
+    dlg.clearPasswords();
+    dlg.exec();
+    if (!dlg.authenticated())
+        return std::nullopt;
+    return dlg.m_checked;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -14,6 +15,13 @@ inline const char *const ParamCancelDoubleAuth = "TUITIONIX_CANCEL_PAYEMENT_DOUB
 // first password is the current password of designated user 1 and the second
 // that of designated user 2. Throws TAppException when the database fails.
 bool checkDoubleAuthentication(const QString &password1, const QString &password2);
+
+// The two passwords typed in the dialog, for an operation that checks them
+// again itself.
+struct TDoubleAuthPasswords {
+    QString password1;
+    QString password2;
+};
 
 // Dialog asking for the two passwords; read authenticated() after it closes.
 class TFormDoubleAuthentication : public QDialog {
@@ -29,6 +37,12 @@ public:
     using Runner = std::function<bool(QWidget *)>;
     static void setRunner(Runner runner);
 
+    // Shows the dialog modally; the passwords when its check passed, nothing
+    // otherwise. Tests replace it with setPasswordsRunner.
+    static std::optional<TDoubleAuthPasswords> askPasswords(QWidget *parent);
+    using PasswordsRunner = std::function<std::optional<TDoubleAuthPasswords>(QWidget *)>;
+    static void setPasswordsRunner(PasswordsRunner runner);
+
 private slots:
     void BitBtnValiderClick();
 
@@ -36,4 +50,5 @@ private:
     QLineEdit *m_pass1;
     QLineEdit *m_pass2;
     bool m_authenticated = false;
+    TDoubleAuthPasswords m_checked; // kept only for askPasswords
 };

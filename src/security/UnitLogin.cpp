@@ -1,4 +1,5 @@
 #include "security/UnitLogin.h"
+#include "core/SchemaUpgrade.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
@@ -58,6 +59,15 @@ QString chooseSchoolYear(const QString &code, TSession &s)
         }
         return QStringLiteral("Impossible de se connecter au serveur de base de données.\r\n"
                               "Veuillez vérifier les paramètres de connexion.");
+    }
+    // A year left behind by an earlier version is refused as at start-up.
+    const QString problem = schema::versionProblem(dm.yearConnection(), schema::Kind::Year);
+    if (!problem.isEmpty()) {
+        try {
+            dm.configureYearConnection(s, s.BaseDeDonnees);
+        } catch (const TAppException &) {
+        }
+        return problem;
     }
     s.AnneeActive = active;
     s.Annee = found;

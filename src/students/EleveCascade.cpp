@@ -136,8 +136,9 @@ void addEleveToNotes(const QString &matricule)
                         binds);
         while (q.next())
             rows.append({matricule, zero, q.value(0), zero});
-        if (rows.isEmpty())
-            return;
+        // Each kind of placeholder is completed on its own: a class without
+        // homework marks (or a student who already has them) still gets his
+        // sequence marks and averages.
         sqlbind::insertRows(QStringLiteral("INSERT INTO note (eleve, note, id_proportion, proportion) VALUES "), 4, rows);
 
         // Sequence marks the other students of the class have and he lacks.
@@ -151,8 +152,6 @@ void addEleveToNotes(const QString &matricule)
                         binds);
         while (q.next())
             rows.append({q.value(0), matricule, q.value(1), zero, QStringLiteral("1"), q.value(2)});
-        if (rows.isEmpty())
-            return;
         sqlbind::insertRows(QStringLiteral("INSERT INTO notes_sequentielles (matiere, eleve, sequence, note, dispense, valide) "
                                   "VALUES "),
                    6, rows);
@@ -166,8 +165,6 @@ void addEleveToNotes(const QString &matricule)
                         binds);
         while (q.next())
             rows.append({matricule, -1, QStringLiteral("0"), q.value(0)});
-        if (rows.isEmpty())
-            return;
         sqlbind::insertRows(QStringLiteral("INSERT INTO moyenne_seq (eleve, moyenne, classe, sequence) VALUES "), 4, rows);
 
         // Term averages.

@@ -3,6 +3,7 @@
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
+#include "core/ReferenceRules.h"
 #include "core/UnitParametre.h"
 #include "ui/Prompts.h"
 
@@ -49,7 +50,7 @@ QString checkTelephoneParent(const QString &anneeScolaire, const QString &teleph
     return QStringLiteral("Opération annulée. Veuillez saisir le numéro de téléphone du parent de cet élève");
 }
 
-bool matriculeNationnalAlreadyUsed(const QString &matricule, const QString &matriculeNationnal)
+bool matriculeNationnalAlreadyUsed(const QString &matricule, const QString &matriculeNationnal, bool verrou)
 {
     QVariantMap binds{{QStringLiteral("mat_nationnal"), matriculeNationnal}};
     QString sql = QStringLiteral("SELECT mat FROM eleve WHERE mat_nationnal = :mat_nationnal");
@@ -57,8 +58,28 @@ bool matriculeNationnalAlreadyUsed(const QString &matricule, const QString &matr
         sql += QStringLiteral(" AND mat != :matricule");
         binds.insert(QStringLiteral("matricule"), matricule);
     }
-    sql += QStringLiteral(" LIMIT 1");
+    // Under lock the index range of the value stays as read until the writing
+    // transaction ends: another desk writing the same value waits or fails.
+    sql += verrou ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" LIMIT 1");
     return dataModule().execYear(sql, binds).next();
+}
+
+void verifierMatriculeNationnalLibre(const QString &matricule, const QString &matriculeNationnal)
+{
+    const QString nat = matriculeNationnal.trimmed();
+    if (!nat.isEmpty() && matriculeNationnalAlreadyUsed(matricule, nat, true))
+        throw TRefusal(matriculeNationnalPrisText(), TRefusal::Kind::Warning);
+}
+
+bool estDoublonMatriculeNationnal(const TAppException &e)
+{
+    return e.message().contains(QLatin1String("uk_eleve_mat_nationnal"));
+}
+
+QString matriculeNationnalPrisText()
+{
+    return QStringLiteral("Opération annulée, Le matricule nationnal que vous avez saisi est déjà attribué à un "
+                          "autre élève.\r\n");
 }
 
 QString checkMatriculeNationnal(const QString &matricule, const QString &matriculeNationnal)
@@ -66,8 +87,7 @@ QString checkMatriculeNationnal(const QString &matricule, const QString &matricu
     const QString nat = matriculeNationnal.trimmed();
     if (nat.isEmpty() || !matriculeNationnalAlreadyUsed(matricule, nat))
         return {};
-    return QStringLiteral("Opération annulée, Le matricule nationnal que vous avez saisi est déjà attribué à un "
-                          "autre élève.\r\n");
+    return matriculeNationnalPrisText();
 }
 
 QString sameNameKey(const QString &nom, const QString &prenom)

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class TAppException;
+
 // Rules every screen applies before it writes a student.
 
 // Calendar years between the birth year and the server date's year.
@@ -21,8 +23,15 @@ bool phoneNumberRequired(const QString &anneeScolaire);
 QString checkTelephoneParent(const QString &anneeScolaire, const QString &telephone);
 
 // True when another student holds that national matricule; the student of
-// `matricule` (empty for a new one) is left out.
-bool matriculeNationnalAlreadyUsed(const QString &matricule, const QString &matriculeNationnal);
+// `matricule` (empty for a new one) is left out. With verrou, a locking read
+// for use inside the transaction that writes the student.
+bool matriculeNationnalAlreadyUsed(const QString &matricule, const QString &matriculeNationnal, bool verrou = false);
+// Inside the writing transaction: refuses (TRefusal warning, the text below)
+// a non-empty national matricule another student holds, under lock.
+void verifierMatriculeNationnalLibre(const QString &matricule, const QString &matriculeNationnal);
+// The write failed on the unique key of the national matricule.
+bool estDoublonMatriculeNationnal(const TAppException &e);
+QString matriculeNationnalPrisText();
 // The refusal text, or empty when the national matricule is empty or free.
 QString checkMatriculeNationnal(const QString &matricule, const QString &matriculeNationnal);
 

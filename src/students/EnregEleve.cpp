@@ -52,23 +52,31 @@ void insertRows(const TNouvelEleve &e, const QString &matricule)
     else
         dm.execYear(QStringLiteral("INSERT INTO photos (matricule, photo) VALUES (:matricule, :PHOTO)"),
                     {{mat, matricule}, {QStringLiteral("PHOTO"), e.photo}});
-    dm.execYear(QStringLiteral("INSERT INTO eleve (mat, sexe, pere, mere, tuteur, dnais, lnais, idClasse, enregistre_par, "
-                               "redoublant, en_regle, montant_verse, mat_nationnal) VALUES(:matricule, :sexe, :pere, "
-                               ":mere, :tuteur, :dnais, :lnais, :classe, :enregistre_par, :redoublant, :en_regle, "
-                               ":montant_verse, :mat_nationnal)"),
-                {{mat, matricule},
-                 {QStringLiteral("sexe"), e.sexe == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("M")},
-                 {QStringLiteral("pere"), e.pere.trimmed()},
-                 {QStringLiteral("mere"), e.mere.trimmed()},
-                 {QStringLiteral("tuteur"), e.tuteur.trimmed()},
-                 {QStringLiteral("dnais"), e.dateNaissance.toString(QStringLiteral("yyyy/MM/dd"))},
-                 {QStringLiteral("lnais"), e.lieuNaissance.trimmed()},
-                 {QStringLiteral("classe"), e.classe.trimmed()},
-                 {QStringLiteral("enregistre_par"), session().Login},
-                 {QStringLiteral("redoublant"), e.redoublant ? QStringLiteral("1") : QStringLiteral("0")},
-                 {QStringLiteral("en_regle"), QStringLiteral("0")},
-                 {QStringLiteral("montant_verse"), 0.0},
-                 {QStringLiteral("mat_nationnal"), e.matriculeNationnal.trimmed()}});
+    verifierMatriculeNationnalLibre(QString(), e.matriculeNationnal);
+    try {
+        dm.execYear(QStringLiteral("INSERT INTO eleve (mat, sexe, pere, mere, tuteur, dnais, lnais, idClasse, enregistre_par, "
+                                   "redoublant, en_regle, montant_verse, mat_nationnal) VALUES(:matricule, :sexe, :pere, "
+                                   ":mere, :tuteur, :dnais, :lnais, :classe, :enregistre_par, :redoublant, :en_regle, "
+                                   ":montant_verse, :mat_nationnal)"),
+                    {{mat, matricule},
+                     {QStringLiteral("sexe"), e.sexe == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("M")},
+                     {QStringLiteral("pere"), e.pere.trimmed()},
+                     {QStringLiteral("mere"), e.mere.trimmed()},
+                     {QStringLiteral("tuteur"), e.tuteur.trimmed()},
+                     {QStringLiteral("dnais"), e.dateNaissance.toString(QStringLiteral("yyyy/MM/dd"))},
+                     {QStringLiteral("lnais"), e.lieuNaissance.trimmed()},
+                     {QStringLiteral("classe"), e.classe.trimmed()},
+                     {QStringLiteral("enregistre_par"), session().Login},
+                     {QStringLiteral("redoublant"), e.redoublant ? QStringLiteral("1") : QStringLiteral("0")},
+                     {QStringLiteral("en_regle"), QStringLiteral("0")},
+                     {QStringLiteral("montant_verse"), 0.0},
+                     {QStringLiteral("mat_nationnal"), e.matriculeNationnal.trimmed()}});
+    } catch (const TAppException &ex) {
+        // Two desks registering the same national matricule at once: the key decides.
+        if (estDoublonMatriculeNationnal(ex))
+            throw TRefusal(matriculeNationnalPrisText(), TRefusal::Kind::Warning);
+        throw;
+    }
 }
 
 } // namespace

@@ -145,7 +145,14 @@ void modifierEleve(const TFicheEleve &saisi, const QByteArray &nouvellePhoto)
         binds.insert(QStringLiteral("dnais"), fmt::sqlDate(n.dateNaissance));
     }
     sql += QStringLiteral("sexe = :sexe WHERE mat = :matricule");
-    dm.execYear(sql, binds);
+    verifierMatriculeNationnalLibre(mat, n.matriculeNationnal);
+    try {
+        dm.execYear(sql, binds);
+    } catch (const TAppException &ex) {
+        if (estDoublonMatriculeNationnal(ex))
+            throw TRefusal(matriculeNationnalPrisText(), TRefusal::Kind::Warning);
+        throw;
+    }
     UpdateJournal(session().Login, libelle, journal::DomaineEleves, journal::OperationModification);
     guard.commit();
 }

@@ -1,9 +1,12 @@
 #include "students/PhotoImport.h"
+#include "core/Session.h"
 #include "core/ALDataModuleU.h"
 #include "core/TransactionGuard.h"
 
 bool importStudentPhoto(const QString &matricule, const QByteArray &photo, bool *unknown)
 {
+    // The same right as the photo buttons of the student's card, and a writable year.
+    requireWriteRight(QStringLiteral("ELEVE_MODIFICATION_PHOTO"));
     TALDataModule &dm = dataModule();
     const QVariantMap keyOnly{{QStringLiteral("matricule"), matricule}};
     const QVariantMap withPhoto{{QStringLiteral("matricule"), matricule}, {QStringLiteral("photo"), photo}};

@@ -1,5 +1,6 @@
 #include "ui/FonctionsUi.h"
 #include "core/Fonctions.h"
+#include "core/TransactionOutcome.h"
 #include "ui/Prompts.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,11 @@ void centerForm(QWidget *form)
                r.top() + half(r.height() - form->frameGeometry().height()));
 }
 
-void showOperationError(const QString &errorText) { prompts().error(operationErrorText(errorText)); }
+void showOperationError(const QString &errorText)
+{
+    // A change whose outcome is unknown was not cancelled: no "Opération annulée".
+    prompts().error(outcome::isUncertainText(errorText) ? errorText : operationErrorText(errorText));
+}
 
 void selectUiLanguage(QSettings &store, const QString &localeName, const QString &exePath)
 {

@@ -3,6 +3,7 @@
 #include "core/Fonctions.h"
 #include "core/Formats.h"
 #include "core/Money.h"
+#include "core/TransactionOutcome.h"
 #include "ui/FonctionsUi.h"
 #include "ui/GridModel.h"
 #include "ui/Sounds.h"
@@ -38,7 +39,10 @@ void showFailure(const TAppException &e, const QString &prefix)
     if (TALDataModule *dm = TALDataModule::instance())
         dm->CloseAllDataSet();
     playFailureSound();
-    if (prefix.isEmpty())
+    // An outcome that is not known was not "annulée": its text says what to check.
+    if (dynamic_cast<const TUncertainOutcome *>(&e) || outcome::isUncertainText(e.message()))
+        prompts().error(e.message());
+    else if (prefix.isEmpty())
         showOperationError(e.message());
     else
         prompts().error(prefix + e.message());

@@ -33,6 +33,7 @@ using TGridRows = QList<QVariantList>;
 void showRefusal(const TRefusal &r);
 // After a failed write: plays the failure sound and shows
 // prefix + the error text (prefix defaults to the common error message).
+// An uncertain outcome (TUncertainOutcome) is shown without any prefix.
 void showFailure(const TAppException &e, const QString &prefix = {});
 // Any other exception (a library error, out of memory): same as a failure,
 // with the exception's text.

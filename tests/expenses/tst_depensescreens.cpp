@@ -2,11 +2,15 @@
 #include "ScreenTest.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
+#include "expenses/DepenseOps.h"
 #include "expenses/UnitCategorieCharge.h"
 #include "expenses/UnitDepense.h"
 #include "expenses/UnitEnregDepense.h"
 #include "expenses/UnitOtherIncomes.h"
+#include "fees/SaisieMontant.h"
 #include "reports/ReportOutput.h"
+#include "security/UnitDroits.h"
+#include "ui/MoneyEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +39,14 @@ class TestDepenseScreens : public QObject {
         QVERIFY(b);
         QVERIFY2(b->isEnabled(), qPrintable(button));
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static void retype(QLineEdit *e, const QString &text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     static QStringList column(QTableWidget *g, int c)
     {
@@ -244,6 +256,76 @@ private slots:
         grid->setCurrentCell(0, 0);
         click(&f, QStringLiteral("BitBtnImprimerFiche"));
         QCOMPARE(previewed, (QStringList{"12 000  F CFA"}));
+    }
+
+    // Amounts typed with a thousands dot or a third decimal are refused with a
+    // French message on the expense screens: in a line of a new expense, in
+    // the change of a line's amount, in an income and in a ceiling.
+    void ambiguousAmountsRefused_data()
+    {
+        QTest::addColumn<QString>("tape");
+        QTest::newRow("thousands dot") << "150.000";
+        QTest::newRow("third decimal") << "12,345";
+    }
+    void ambiguousAmountsRefused()
+    {
+        QFETCH(QString, tape);
+        const QString avertissement = saisiemontant::texteSeparateurs();
+        ModalCatcher modals;
+        const int cat = xfix::categorie(*db, QStringLiteral("Fonctionnement"));
+        const int eau = xfix::charge(*db, QStringLiteral("Eau"), cat);
+        xfix::horloge(*db, QDate(2024, 10, 3));
+
+        // A line of a new expense, typed in its cell.
+        {
+            Tenregdepense f;
+            f.show();
+            f.ListBoxCharges->setCurrentRow(0);
+            click(&f, QStringLiteral("BitBtnAjouter"));
+            QTableWidget *g = f.StringGridLignes;
+            g->setCurrentCell(0, 2);
+            g->editItem(g->item(0, 2));
+            auto *cellule = g->findChild<TMoneyEdit *>(QStringLiteral("EditMontantLigne"));
+            QVERIFY(cellule);
+            retype(cellule, tape);
+            QCOMPARE(services.prompts.texts(), QStringList{avertissement});
+            emit g->itemDelegateForColumn(2)->commitData(cellule); // the cell is left
+            emit g->itemDelegateForColumn(2)->closeEditor(cellule);
+            services.prompts.clear();
+            click(&f, QStringLiteral("BitBtnEnregistrer"));
+            QCOMPARE(services.prompts.texts(), QStringList{avertissement});
+            QCOMPARE(db->count(QStringLiteral("depense")), 0);
+        }
+
+        // The operations refuse such a text too.
+        QCOMPARE(testsupport::refusal([&] {
+                     depenseops::EnregistrerDepense(QStringLiteral("2024.10.9"), false, QDate(2024, 10, 3),
+                                                    {{eau, tape}});
+                 }).startsWith(QStringLiteral("<accepted>")),
+                 false);
+
+        // The new amount of a recorded line.
+        services.prompts.clear();
+        const int ligne = xfix::ligne(*db, xfix::depense(*db, QStringLiteral("2024.10.1"), QDate(2024, 10, 3)), eau, 150000);
+        Tenregseps seps(ligne, 150000);
+        seps.show();
+        retype(seps.EditMontant, tape);
+        QCOMPARE(services.prompts.texts(), QStringList{avertissement});
+        click(&seps, QStringLiteral("BitBtnValider"));
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("La valeur saisie est incorrecte."));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT mtant FROM lignedepense")).toDouble(), 150000.0);
+
+        // An income.
+        services.prompts.clear();
+        db->exec(QStringLiteral("INSERT INTO other_incomes_category (label) VALUES ('Dons')"));
+        session().Droits << droit::OtherIncomesAjout;
+        TFormEditOtherIncomes recette(0);
+        recette.show();
+        retype(recette.EditMontant, tape);
+        QCOMPARE(services.prompts.texts(), QStringList{avertissement});
+        click(&recette, QStringLiteral("BitBtnEnregistrer"));
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Le montant saisi n'est pas correct."));
+        QCOMPARE(db->count(QStringLiteral("other_incomes")), 0);
     }
 
     void incomeScreens()

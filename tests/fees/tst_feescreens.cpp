@@ -4,7 +4,10 @@
 #include "TestSupport.h"
 #include "core/Fonctions.h"
 #include "core/Session.h"
+#include "fees/FraisOps.h"
+#include "fees/FraisParEleve.h"
 #include "fees/FraisReports.h"
+#include "fees/SaisieMontant.h"
 #include "fees/UnitFrais.h"
 #include "fees/UnitFraisEleve.h"
 #include "fees/UnitFraisNiveau.h"
@@ -457,6 +460,113 @@ private slots:
                                             "Veuillez annuler tous les versements effectués par cet élève avant de "
                                             "réaliser cette opération.")});
         QCOMPARE(int(modals.opened.size()), opened);
+    }
+
+    // Amounts typed with a thousands dot or a third decimal are refused with a
+    // French message on every amount field of the fee screens, never read as
+    // 150 or 12,35.
+    void ambiguousAmountsRefused_data()
+    {
+        QTest::addColumn<QString>("tape");
+        QTest::addColumn<QString>("affiche"); // what the field keeps
+        QTest::newRow("thousands dot") << "150.000" << "150.00";
+        QTest::newRow("third decimal") << "12,345" << "12,34";
+    }
+    void ambiguousAmountsRefused()
+    {
+        QFETCH(QString, tape);
+        QFETCH(QString, affiche);
+        const QString avertissement = saisiemontant::texteSeparateurs();
+        ModalCatcher modals;
+
+        // The fee's amount.
+        TFormFraisScolarite f;
+        f.show();
+        type(child<QLineEdit>(&f, QStringLiteral("EditLibelle")), QStringLiteral("Scolarité"));
+        type(child<QLineEdit>(&f, QStringLiteral("EditPriorite")), QStringLiteral("1"));
+        auto *montant = child<QLineEdit>(&f, QStringLiteral("EditMontant"));
+        retype(montant, tape);
+        QCOMPARE(montant->text(), affiche);
+        QCOMPARE(services.prompts.texts(), QStringList{avertissement});
+        child<QDateEdit>(&f, QStringLiteral("DateTimePickerDelais"))->setDate(getServerDateTime().date().addDays(10));
+        click(&f, QStringLiteral("BitBtnEnregistrer"));
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Montant Invalide"));
+        QCOMPARE(db->count(QStringLiteral("frais")), 0);
+        // Several instalments need an amount that reads as meant.
+        auto *plusieurs = child<QCheckBox>(&f, QStringLiteral("CheckBoxPlusieursTranches"));
+        plusieurs->setFocus();
+        QTest::keyClick(plusieurs, Qt::Key_Space);
+        QVERIFY(!plusieurs->isChecked());
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Montant Invalide"));
+        // Corrected, it is saved as typed.
+        retype(montant, QStringLiteral("150 000"));
+        click(&f, QStringLiteral("BitBtnEnregistrer"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT montant FROM frais")).toDouble(), 150000.0);
+
+        // An instalment's amount.
+        services.prompts.clear();
+        retype(child<QLineEdit>(&f, QStringLiteral("EditLibelle")), QStringLiteral("Examen"));
+        retype(montant, QStringLiteral("200000"));
+        plusieurs->setFocus();
+        QTest::keyClick(plusieurs, Qt::Key_Space);
+        QVERIFY(plusieurs->isChecked());
+        click(&f, QStringLiteral("BitBtnAjouter"));
+        auto *t1 = modals.last<TFormInsereTranche>();
+        QVERIFY(t1);
+        auto *m1 = child<QLineEdit>(t1, QStringLiteral("EditMontant"));
+        retype(m1, tape);
+        QCOMPARE(services.prompts.texts(), QStringList{avertissement});
+        click(t1, QStringLiteral("BitBtnAjouter"));
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Le monatnt saisit est invalide.\r\nBien vouloir recommencer"));
+        QVERIFY(t1->isVisible());
+
+        // The operation itself refuses such a text, whatever the screen.
+        fraisops::TFraisSaisie s;
+        s.libelle = QStringLiteral("Tenue");
+        s.priorite = QStringLiteral("2");
+        s.montant = tape;
+        s.dateLimite = getServerDateTime().date().addDays(10);
+        QCOMPARE(testsupport::refusal([&] { fraisops::creerFrais(s, getServerDateTime().date()); }),
+                 QStringLiteral("Montant Invalide"));
+    }
+
+    // The reduction's amount, and the limit of the first fee already net of
+    // what was paid on it.
+    void reductionAmountAndFirstLimit()
+    {
+        db->exec(QStringLiteral("UPDATE parametres SET valeur_text = '1' WHERE nom = "
+                                "'TUITIONIX_AUTHORIZED_SCHOOL_FEES_DISCOUNT_ADD_REMOUVE_AFTER_PAYMENT'"));
+        const int scol = fee(*db, QStringLiteral("Scolarité"), {50000, 50000});
+        const int fn = attach(*db, scol, QStringLiteral("6E"));
+        insertEleve(*db, QStringLiteral("E1"), QStringLiteral("Abena"), QStringLiteral("Marie"), QStringLiteral("6EA"));
+        give(*db, QStringLiteral("E1"), scol);
+        receipt(*db, QStringLiteral("R1"), QStringLiteral("E1"), QStringLiteral("V"), fn,
+                {{rowId(*db, QStringLiteral("E1"), scol, 1), 50000}, {rowId(*db, QStringLiteral("E1"), scol, 2), 10000}});
+        db->exec(QStringLiteral("INSERT INTO motif_reduction (motif, typeReduction, valeurReduction) "
+                                "VALUES ('Enfant du personnel', 'Montant variable', 150000)"));
+        QCOMPARE(plafondReduction(QStringLiteral("E1"), scol), 40000.0);
+        ModalCatcher modals;
+        TFormReduireFais::open(nullptr, QStringLiteral("E1"));
+        auto *r = modals.last<TFormReduireFais>();
+        QVERIFY(r);
+        QCOMPARE(child<QComboBox>(r, QStringLiteral("ComboBoxFrais"))->currentText(), QStringLiteral("Scolarité"));
+        QCOMPARE(child<QLabel>(r, QStringLiteral("LabelMontant"))->text(), QStringLiteral("40 000"));
+        auto *motif = child<QComboBox>(r, QStringLiteral("ComboBoxMotif"));
+        motif->setFocus();
+        QTest::keyClick(motif, Qt::Key_Down);
+        auto *reduction = child<QLineEdit>(r, QStringLiteral("EditReduction"));
+        QCOMPARE(reduction->text(), QStringLiteral("40 000")); // capped at the limit from the start
+        services.prompts.clear();
+        retype(reduction, QStringLiteral("12,345"));
+        QCOMPARE(services.prompts.texts(), QStringList{saisiemontant::texteSeparateurs()});
+        click(r, QStringLiteral("BitBtnEnregistrer"));
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Le montant de la réduction est incorrect."));
+        retype(reduction, QStringLiteral("40000,01"));
+        click(r, QStringLiteral("BitBtnEnregistrer"));
+        QCOMPARE(services.prompts.lastText(),
+                 QStringLiteral("Le montant de la réduction doit être inférieur au montant du Frais."));
+        QCOMPARE(db->count(QStringLiteral("reduction_frais")), 0);
+        QCOMPARE(amounts(*db, QStringLiteral("E1"), scol), (QList<double>{50000, 50000}));
     }
 
     // Giving and taking one fee of the level for one student.

@@ -211,7 +211,7 @@ private slots:
         QTest::newRow("exactly the last instalment") << QList<double>{20000} << QList<double>{50000, 30000, 0} << 20000.0 << 1;
         QTest::newRow("0 restores and deletes the row") << QList<double>{25000, 0} << QList<double>{50000, 30000, 20000} << -1.0 << 0;
         QTest::newRow("0 with no reduction records nothing") << QList<double>{0} << QList<double>{50000, 30000, 20000} << -1.0 << 0;
-        QTest::newRow("above the fee records what was laid") << QList<double>{120000} << QList<double>{0, 0, 0} << 100000.0 << 3;
+        QTest::newRow("the whole fee") << QList<double>{100000} << QList<double>{0, 0, 0} << 100000.0 << 3;
         QTest::newRow("centimes") << QList<double>{0.5} << QList<double>{50000, 30000, 19999.5} << 0.5 << 1;
     }
     void reductions()
@@ -258,6 +258,9 @@ private slots:
         QTest::newRow("valid payment, not allowed") << 1000.0 << "V" << "0" << paye;
         QTest::newRow("valid payment, allowed") << 1000.0 << "V" << "1" << "<accepted>";
         QTest::newRow("cancelled payment") << 1000.0 << "A" << "0" << "<accepted>";
+        QTest::newRow("above the fee") << 120000.0 << "" << "0"
+                                       << "Le montant de la réduction ne peut pas dépasser ce qui reste à payer sur ce "
+                                          "frais (100 000 F CFA) : ce qui a déjà été versé reste dû.";
     }
     void reduction_refusals()
     {
@@ -272,6 +275,42 @@ private slots:
             receipt(*db, QStringLiteral("R1"), QStringLiteral("E1"), recu, fnScol, {{rowId(*db, QStringLiteral("E1"), scol, 1), 5000}});
         QCOMPARE(refusal([&] { applyReduction(scolarite(), QStringLiteral("E1"), motif(), montant); }), attendu);
         QCOMPARE(db->count(QStringLiteral("reduction_frais")), attendu == QLatin1String("<accepted>") ? 1 : 0);
+    }
+
+    // After a payment, a reduction never takes back money already paid: at
+    // most the fee minus what was paid on it, and no row under its payments.
+    void reduction_after_payment_data()
+    {
+        QTest::addColumn<double>("montant");
+        QTest::addColumn<bool>("accepte");
+        QTest::addColumn<QList<double>>("lignes");
+        QTest::newRow("what is still owed") << 40000.0 << true << QList<double>{50000, 10000};
+        QTest::newRow("one centime more") << 40000.01 << false << QList<double>{50000, 50000};
+        QTest::newRow("into the first instalment") << 80000.0 << false << QList<double>{50000, 50000};
+    }
+    void reduction_after_payment()
+    {
+        QFETCH(double, montant);
+        QFETCH(bool, accepte);
+        QFETCH(QList<double>, lignes);
+        db->exec(QStringLiteral("UPDATE parametres SET valeur_text = '1' WHERE nom = "
+                                "'TUITIONIX_AUTHORIZED_SCHOOL_FEES_DISCOUNT_ADD_REMOUVE_AFTER_PAYMENT'"));
+        const int cantine = fee(*db, QStringLiteral("Cantine"), {50000, 50000});
+        const int fn = attach(*db, cantine, QStringLiteral("6E"));
+        give(*db, QStringLiteral("E1"), cantine);
+        receipt(*db, QStringLiteral("R1"), QStringLiteral("E1"), QStringLiteral("V"), fn,
+                {{rowId(*db, QStringLiteral("E1"), cantine, 1), 50000}, {rowId(*db, QStringLiteral("E1"), cantine, 2), 10000}});
+        const TCFrais frais = *TCFrais::FindById(cantine);
+        QCOMPARE(plafondReduction(QStringLiteral("E1"), cantine), 40000.0);
+        const QString texte = QStringLiteral("Le montant de la réduction ne peut pas dépasser ce qui reste à payer sur ce "
+                                             "frais (40 000 F CFA) : ce qui a déjà été versé reste dû.");
+        QCOMPARE(refusal([&] { applyReduction(frais, QStringLiteral("E1"), motif(), montant); }),
+                 accepte ? QStringLiteral("<accepted>") : texte);
+        QCOMPARE(amounts(*db, QStringLiteral("E1"), cantine), lignes);
+        QCOMPARE(db->count(QStringLiteral("reduction_frais")), accepte ? 1 : 0);
+        // Nothing paid disappears: the student owes nothing more, never less than 0.
+        if (accepte)
+            QCOMPARE(getTotalReduction(QStringLiteral("E1"), {cantine}), 40000.0);
     }
 
     // The stored standing follows the reduction both ways.

@@ -64,7 +64,7 @@ int runDesk(int argc, char **argv)
         dm.yearConnection();
         dm.globalConnection();
         out << "ready" << Qt::endl;
-        annulerVersement(qEnvironmentVariable("DESK_RECEIPT"), false);
+        annulerVersement(qEnvironmentVariable("DESK_RECEIPT"));
         out << "cancelled" << Qt::endl;
     } catch (const TRefusal &r) {
         out << "refused " << r.message() << Qt::endl;
@@ -176,6 +176,49 @@ class TestListeVersement : public QObject {
         session().Droits = droits;
     }
 
+    // The two users whose passwords a cancellation needs when the school asks for them.
+    void concepteurs()
+    {
+        db->exec(QStringLiteral("INSERT INTO utilisateur (login, pass, etat, nom) VALUES "
+                                "('econome', SHA1('secret2'), '1', 'Paul Econome')"));
+        payfix::parametre(*db, QString::fromLatin1(ParamCancelUser1), QStringLiteral("caisse"));
+        payfix::parametre(*db, QString::fromLatin1(ParamCancelUser2), QStringLiteral("econome"));
+    }
+
+    // Starts a second desk cancelling the receipt and waits until it is
+    // blocked on a row lock this connection holds.
+    bool deskBloque(QProcess &desk, const QString &numero)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kDeskVariable), QStringLiteral("1"));
+        env.insert(QStringLiteral("DESK_GLOBAL_DB"), db->globalDatabase());
+        env.insert(QStringLiteral("DESK_YEAR"), db->yearCode());
+        env.insert(QStringLiteral("DESK_YEAR_DB"), db->yearDatabase());
+        env.insert(QStringLiteral("DESK_RECEIPT"), numero);
+        desk.setProcessEnvironment(env);
+        desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        desk.start(QCoreApplication::applicationFilePath(), {});
+        if (!desk.waitForStarted())
+            return false;
+        while (!desk.canReadLine() && desk.state() == QProcess::Running)
+            desk.waitForReadyRead(1000);
+        if (QString::fromUtf8(desk.readLine()).trimmed() != QLatin1String("ready"))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000 && desk.state() == QProcess::Running) {
+            const int attente = db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE db = :db "
+                                          "AND id <> CONNECTION_ID() AND command IN ('Query', 'Execute') "
+                                          "AND time_ms > 300"),
+                           {{QStringLiteral("db"), db->yearDatabase()}})
+                                    .toInt();
+            if (attente > 0)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
 private slots:
     void init()
     {
@@ -206,6 +249,7 @@ private slots:
     void cleanup()
     {
         TFormDoubleAuthentication::setRunner({});
+        TFormDoubleAuthentication::setPasswordsRunner({});
         TFormListeVersement::setNouveauVersement({});
         setReportOutputHook(nullptr);
         db.reset();
@@ -215,17 +259,17 @@ private slots:
 
     void onlyTheLatestValidReceiptIsCancelled()
     {
-        QCOMPARE(refusal([&] { annulerVersement(num(10), false); }), kPasLeDernier);
+        QCOMPARE(refusal([&] { annulerVersement(num(10)); }), kPasLeDernier);
         QCOMPARE(etat(10), QStringLiteral("V"));
         QCOMPARE(verse(QStringLiteral("E1")), 40000.0);
 
-        QCOMPARE(refusal([&] { annulerVersement(num(15), false); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { annulerVersement(num(15)); }), QStringLiteral("<accepted>"));
         QCOMPARE(etat(15), QStringLiteral("A"));
         QCOMPARE(verse(QStringLiteral("E1")), 20000.0);
         // Lines, payment lines and instalment rows stay as they were.
         QCOMPARE(db->count(QStringLiteral("versement"), QStringLiteral("numero_recu = :n"), {{QStringLiteral("n"), num(15)}}), 3);
 
-        QCOMPARE(refusal([&] { annulerVersement(num(10), false); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { annulerVersement(num(10)); }), QStringLiteral("<accepted>"));
         QCOMPARE(etat(10), QStringLiteral("A"));
         QCOMPARE(verse(QStringLiteral("E1")), 0.0);
         QCOMPARE(db->scalar(QStringLiteral("SELECT libelle FROM journal ORDER BY numero DESC LIMIT 1")).toString(),
@@ -237,14 +281,14 @@ private slots:
     // unknown number is refused too.
     void cancelledReceiptRefusedAgain()
     {
-        QCOMPARE(refusal([&] { annulerVersement(num(15), false); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { annulerVersement(num(15)); }), QStringLiteral("<accepted>"));
         const int entrees = journal();
-        QCOMPARE(refusal([&] { annulerVersement(num(15), false); }), kPasLeDernier);
-        QCOMPARE(refusal([&] { annulerVersement(num(12), false); }), kPasLeDernier);
+        QCOMPARE(refusal([&] { annulerVersement(num(15)); }), kPasLeDernier);
+        QCOMPARE(refusal([&] { annulerVersement(num(12)); }), kPasLeDernier);
         QCOMPARE(verse(QStringLiteral("E1")), 20000.0);
         QCOMPARE(verse(QStringLiteral("E2")), 30000.0);
         QCOMPARE(journal(), entrees);
-        QCOMPARE(refusal([&] { annulerVersement(QStringLiteral("99999/99"), false); }),
+        QCOMPARE(refusal([&] { annulerVersement(QStringLiteral("99999/99")); }),
                  QStringLiteral("<failed> Numéro de reçu invalide."));
     }
 
@@ -265,10 +309,82 @@ private slots:
         recu(haut, QStringLiteral("E3"), jour, QStringLiteral("10:15"), {{fraisExamen, 1, 2000}});
         recu(bas, QStringLiteral("E3"), jour, QStringLiteral("10:15"), {{fraisExamen, 1, 3000}});
         QCOMPARE(dernierRecuValide(QStringLiteral("E3")), num(haut));
-        QCOMPARE(refusal([&] { annulerVersement(num(bas), false); }), kPasLeDernier);
-        QCOMPARE(refusal([&] { annulerVersement(num(haut), false); }), QStringLiteral("<accepted>"));
-        QCOMPARE(refusal([&] { annulerVersement(num(bas), false); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { annulerVersement(num(bas)); }), kPasLeDernier);
+        QCOMPARE(refusal([&] { annulerVersement(num(haut)); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { annulerVersement(num(bas)); }), QStringLiteral("<accepted>"));
         QCOMPARE(verse(QStringLiteral("E3")), 1000.0);
+    }
+
+    // A higher-numbered receipt timed earlier on the same day is not the
+    // latest: the time decides before the number.
+    void earlierTimeHigherNumberIsNotLatest()
+    {
+        const QDate jour(2024, 3, 8);
+        recu(21, QStringLiteral("E3"), jour, QStringLiteral("09:00"), {{fraisExamen, 1, 2000}});
+        recu(20, QStringLiteral("E3"), jour, QStringLiteral("11:00"), {{fraisExamen, 1, 3000}});
+        QCOMPARE(dernierRecuValide(QStringLiteral("E3")), num(20));
+        QCOMPARE(refusal([&] { annulerVersement(num(21)); }), kPasLeDernier);
+        QCOMPARE(etat(21), QStringLiteral("V"));
+        QCOMPARE(refusal([&] { annulerVersement(num(20)); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { annulerVersement(num(21)); }), QStringLiteral("<accepted>"));
+    }
+
+    // The operation checks the two passwords itself: nothing but the
+    // designated users' current passwords lets a cancellation through.
+    void operationChecksDoubleAuthentication_data()
+    {
+        QTest::addColumn<QString>("motDePasse1");
+        QTest::addColumn<QString>("motDePasse2");
+        QTest::addColumn<bool>("accepte");
+        QTest::newRow("no password") << "" << "" << false;
+        QTest::newRow("wrong second password") << "secret1" << "faux" << false;
+        QTest::newRow("one user's password twice") << "secret1" << "secret1" << false;
+        QTest::newRow("both passwords") << "secret1" << "secret2" << true;
+    }
+    void operationChecksDoubleAuthentication()
+    {
+        QFETCH(QString, motDePasse1);
+        QFETCH(QString, motDePasse2);
+        QFETCH(bool, accepte);
+        concepteurs();
+        payfix::parametre(*db, QString::fromLatin1(ParamCancelDoubleAuth), QStringLiteral("1"));
+        QCOMPARE(refusal([&] { annulerVersement(num(15), motDePasse1, motDePasse2); }),
+                 accepte ? QStringLiteral("<accepted>") : kDoubleAuth);
+        QCOMPARE(etat(15), accepte ? QStringLiteral("A") : QStringLiteral("V"));
+        QCOMPARE(verse(QStringLiteral("E1")), accepte ? 20000.0 : 40000.0);
+    }
+
+    // Another desk lowers what the student owes while the cancellation waits
+    // for his row: the stored standing counts it, as the standing test does.
+    void standingCountsWhatAnotherDeskCommitted()
+    {
+        payfix::eleve(*db, QStringLiteral("E4"), QStringLiteral("ESSOMBA"), QStringLiteral("Luc"));
+        payfix::donner(*db, QStringLiteral("E4"), fraisExamen);
+        recu(40, QStringLiteral("E4"), QDate(2024, 3, 9), QStringLiteral("09:00"), {{fraisExamen, 1, 6000}});
+        recu(41, QStringLiteral("E4"), QDate(2024, 3, 10), QStringLiteral("09:00"), {{fraisExamen, 1, 4000}});
+        QVERIFY_THROWS_NO_EXCEPTION(standing::refresh(QStringLiteral("E4")));
+        QCOMPARE(enRegle(QStringLiteral("E4")), QStringLiteral("1"));
+        QString ligne;
+        {
+            TTransactionGuard guard;
+            db->exec(QStringLiteral("SELECT mat FROM eleve WHERE mat = 'E4' FOR UPDATE"));
+            QProcess desk;
+            const bool bloque = deskBloque(desk, num(41));
+            if (!bloque)
+                desk.waitForFinished(5000);
+            QVERIFY2(bloque, qPrintable(QStringLiteral("the second desk never waited: ") + QString::fromUtf8(desk.readAll())));
+            // A reduction of 4 000 on the exam fee, committed while the other desk waits.
+            db->exec(QStringLiteral("UPDATE tranche_eleve SET montant = 6000 WHERE mat_eleve = 'E4'"));
+            QVERIFY_THROWS_NO_EXCEPTION(guard.commit());
+            QVERIFY(desk.waitForFinished(60000));
+            ligne = QString::fromUtf8(desk.readAll()).trimmed();
+        }
+        QCOMPARE(ligne, QStringLiteral("cancelled"));
+        QCOMPARE(etat(41), QStringLiteral("A"));
+        bool attendu = false;
+        QVERIFY_THROWS_NO_EXCEPTION(attendu = standing::estEnRegle(QStringLiteral("E4")));
+        QVERIFY(attendu);
+        QCOMPARE(enRegle(QStringLiteral("E4")), QStringLiteral("1"));
     }
 
     // The standing flag follows the student's balance after a cancellation,
@@ -309,7 +425,7 @@ private slots:
         }
         QVERIFY_THROWS_NO_EXCEPTION(standing::refresh(mat));
         QCOMPARE(enRegle(mat), avant);
-        QCOMPARE(refusal([&] { annulerVersement(num(annule), false); }), QStringLiteral("<accepted>"));
+        QCOMPARE(refusal([&] { annulerVersement(num(annule)); }), QStringLiteral("<accepted>"));
         QCOMPARE(enRegle(mat), apres);
     }
 
@@ -321,7 +437,7 @@ private slots:
         QString ligne;
         {
             TTransactionGuard guard;
-            QCOMPARE(refusal([&] { annulerVersement(num(15), false); }), QStringLiteral("<accepted>"));
+            QCOMPARE(refusal([&] { annulerVersement(num(15)); }), QStringLiteral("<accepted>"));
 
             QProcess desk;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -396,7 +512,7 @@ private slots:
         if (doubleAuth)
             payfix::parametre(*db, QString::fromLatin1(ParamCancelDoubleAuth), QStringLiteral("1"));
         const int entrees = journal();
-        QCOMPARE(refusal([&] { annulerVersement(num(15), false); }), message);
+        QCOMPARE(refusal([&] { annulerVersement(num(15)); }), message);
         QCOMPARE(etat(15), QStringLiteral("V"));
         QCOMPARE(verse(QStringLiteral("E1")), 40000.0);
         QCOMPARE(journal(), entrees);
@@ -748,10 +864,13 @@ private slots:
     {
         QFETCH(bool, reussie);
         payfix::parametre(*db, QString::fromLatin1(ParamCancelDoubleAuth), QStringLiteral("1"));
+        concepteurs();
         int appels = 0;
-        TFormDoubleAuthentication::setRunner([&](QWidget *) {
+        TFormDoubleAuthentication::setPasswordsRunner([&](QWidget *) -> std::optional<TDoubleAuthPasswords> {
             ++appels;
-            return reussie;
+            if (!reussie)
+                return std::nullopt;
+            return TDoubleAuthPasswords{QStringLiteral("secret1"), QStringLiteral("secret2")};
         });
         testsupport::ModalCatcher modals;
         TFormListeVersement form;

@@ -5,7 +5,9 @@
 #include "core/ReferenceRules.h"
 #include "core/Session.h"
 #include "payments/UnitRecu.h"
+#include "payments/ListeVersement.h"
 #include "payments/UnitVersement.h"
+#include "students/EleveCascade.h"
 
 #include <QtTest>
 
@@ -263,18 +265,25 @@ private slots:
     // than 10 seconds after the start of that minute is refused with a warning.
     void doubleSoumission_data()
     {
+        QTest::addColumn<int>("depart"); // second of the minute of the first payment
         QTest::addColumn<int>("secondes");
         QTest::addColumn<bool>("accepte");
-        QTest::newRow("same second") << 0 << false;
-        QTest::newRow("9 s") << 9 << false;
-        QTest::newRow("10 s") << 10 << true;
-        QTest::newRow("next minute") << 65 << true;
+        QTest::newRow("same second") << 0 << 0 << false;
+        QTest::newRow("9 s") << 0 << 9 << false;
+        QTest::newRow("10 s") << 0 << 10 << true;
+        QTest::newRow("next minute") << 0 << 65 << true;
+        // The guard acts on the real ten seconds, not on the receipt's minute.
+        QTest::newRow("5 s, across the minute") << 55 << 5 << false;
+        QTest::newRow("9 s, across the minute") << 55 << 9 << false;
+        QTest::newRow("10 s, across the minute") << 55 << 10 << true;
+        QTest::newRow("9 s, late in the same minute") << 30 << 9 << false;
     }
     void doubleSoumission()
     {
+        QFETCH(int, depart);
         QFETCH(int, secondes);
         QFETCH(bool, accepte);
-        const QDateTime debut(QDate(2025, 1, 6), QTime(9, 30, 0));
+        const QDateTime debut(QDate(2025, 1, 6), QTime(9, 30, depart));
         payfix::horloge(*db, debut);
         QVERIFY_THROWS_NO_EXCEPTION(enregistrerVersement(QStringLiteral("E1"), 1000));
         payfix::horloge(*db, debut.addSecs(secondes));
@@ -292,6 +301,41 @@ private slots:
         // Another user is not concerned by this user's last receipt.
         payfix::caissier(QStringLiteral("econome"));
         QCOMPARE(issue([&] { enregistrerVersement(QStringLiteral("E1"), 1000); }), QStringLiteral("<accepted>"));
+    }
+
+    // A number once issued is never issued again: the student whose
+    // cancelled receipt carried the highest number is deleted with it.
+    void numeroJamaisReemis()
+    {
+        payfix::eleve(*db, QStringLiteral("E2"), QStringLiteral("Abena"), QStringLiteral("Rose"));
+        payfix::donner(*db, QStringLiteral("E2"), fraisA);
+        session().Droits << QStringLiteral("VERSEMENT_ANNULE") << QStringLiteral("ELEVE_SUPPRESSION");
+        const TResultatVersement premier = payer(QStringLiteral("E2"), 1000);
+        const TResultatVersement annule = payer(QStringLiteral("E1"), 1000);
+        QVERIFY(receiptCounter(annule.numeroRecu) > receiptCounter(premier.numeroRecu));
+        QVERIFY_THROWS_NO_EXCEPTION(listeversement::annulerVersement(annule.numeroRecu));
+        TDeleteElevesResult supprimes;
+        QVERIFY_THROWS_NO_EXCEPTION(supprimes = deleteListEleves(session().Login, {QStringLiteral("E1")}));
+        QCOMPARE(supprimes.supprimes, QStringList{QStringLiteral("E1")});
+        QCOMPARE(db->count(QStringLiteral("recu"), QStringLiteral("numero = :n"), {{QStringLiteral("n"), annule.numeroRecu}}),
+                 0);
+        QString propose;
+        QVERIFY_THROWS_NO_EXCEPTION(propose = nextReceiptNumber());
+        QCOMPARE(receiptCounter(propose), receiptCounter(annule.numeroRecu) + 1);
+        const TResultatVersement suivant = payer(QStringLiteral("E2"), 1000);
+        QCOMPARE(receiptCounter(suivant.numeroRecu), receiptCounter(annule.numeroRecu) + 1);
+    }
+
+    // The receipt prints the reasons of the fees that have one, without an
+    // empty entry for those that have none.
+    void motifsSansEntreeVide()
+    {
+        payfix::motifReduction(*db, QStringLiteral("E1"), fraisB, 5000, QStringLiteral("Fratrie"));
+        db->exec(QStringLiteral("UPDATE tranche_eleve TE INNER JOIN tranche T ON T.id = TE.id_tranche "
+                                "SET TE.montant = 35000 WHERE TE.mat_eleve = 'E1' AND T.id_frais = :f"),
+                 {{QStringLiteral("f"), fraisB}});
+        const TResultatVersement r = payer(QStringLiteral("E1"), 60000);
+        QCOMPARE(r.motifsReduction, QStringLiteral("Fratrie"));
     }
 
     void banque_data()
@@ -412,6 +456,9 @@ private slots:
                                       << QList<double>{42857.14, 57142.86};
         QTest::newRow("proportional thirds") << prop << QList<double>{100, 100, 100} << 100.0
                                              << QList<double>{33.34, 33.33, 33.33};
+        // Two shares on half a centime: the spare centime goes to one of them only.
+        QTest::newRow("proportional half centimes") << prop << QList<double>{100, 100} << 100.01
+                                                    << QList<double>{50.01, 50.00};
         QTest::newRow("proportional whole amount") << prop << QList<double>{0, 25000, 75000} << 100000.0
                                                    << QList<double>{0, 25000, 75000};
     }

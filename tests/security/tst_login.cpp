@@ -379,8 +379,13 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), ok ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(q.value(1).toDate(), QDate::fromString(second.left(10), Qt::ISODate));
-        // A refused check does not move the reference: back on the right day it passes.
+        // A refused check does not move the reference: a second try on the
+        // refused day is refused again, back on the right day it passes.
         if (!ok) {
+            QVERIFY(!checkServerClock());
+            QSqlQuery refus = db->execGlobal(QStringLiteral("SELECT COUNT(*) FROM logger WHERE is_ok = '0'"));
+            QVERIFY(refus.next());
+            QCOMPARE(refus.value(0).toInt(), 2);
             setServerTime(first);
             QVERIFY(checkServerClock());
         }

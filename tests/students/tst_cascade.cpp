@@ -292,8 +292,9 @@ private slots:
         QTest::addColumn<QList<int>>("expected"); // note, notes_sequentielles, moyenne_seq, moyenne_trim, moyenne_an
         QTest::newRow("full chain") << true << true << true << QList<int>{2, 3, 2, 1, 1};
         QTest::newRow("no sequence averages") << true << true << false << QList<int>{2, 3, 0, 0, 0};
-        QTest::newRow("no sequence marks") << true << false << true << QList<int>{2, 0, 0, 0, 0};
-        QTest::newRow("no homework configuration") << false << true << true << QList<int>{0, 0, 0, 0, 0};
+        // Each kind is completed on its own: an empty block never stops the next ones.
+        QTest::newRow("no sequence marks") << true << false << true << QList<int>{2, 0, 2, 1, 1};
+        QTest::newRow("no homework configuration") << false << true << true << QList<int>{0, 3, 2, 1, 1};
     }
     void placeholders()
     {

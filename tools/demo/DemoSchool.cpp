@@ -626,7 +626,7 @@ TDemoResult construire(const TDemoOptions &o)
                                     + QStringLiteral(" n'a pas été enregistré."));
             ++r.versements;
             if (aAnnuler.contains(i)) {
-                listeversement::annulerVersement(v.numeroRecu, true);
+                listeversement::annulerVersement(v.numeroRecu);
                 ++r.annulations;
             } else if (montant >= reste) {
                 doivent.removeAt(k);

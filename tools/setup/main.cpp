@@ -1,10 +1,12 @@
 // tuitionix-setup: creates the global database and a school year's database
-// on a MariaDB/MySQL server, and writes the enciphered configuration file.
+// on a MariaDB/MySQL server, writes the enciphered configuration file, and
+// brings the databases of a server up to this build's schema (--upgrade).
 #include "core/AppException.h"
 #include "core/Cipher.h"
 #include "core/ConfigFile.h"
 #include "core/DatabaseSetup.h"
 #include "core/Fonctions.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Session.h"
 #include "core/ALDataModuleU.h"
 #include "demo/DemoSchool.h"
@@ -23,6 +25,7 @@ int main(int argc, char **argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Crée la base globale et la base d'une année scolaire, et écrit config_veltor.ini.\n"
+        "Avec --upgrade, met à niveau la base globale et toutes les bases d'années scolaires du serveur.\n"
         "Le mot de passe peut aussi être donné par la variable TUITIONIX_DB_PASSWORD."));
     p.addHelpOption();
     const QCommandLineOption host({QStringLiteral("H"), QStringLiteral("host")}, QStringLiteral("Serveur."), QStringLiteral("hôte"), QStringLiteral("127.0.0.1"));
@@ -32,6 +35,9 @@ int main(int argc, char **argv)
     const QCommandLineOption globalDb(QStringLiteral("global-db"), QStringLiteral("Base globale (veltor)."), QStringLiteral("nom"), QStringLiteral("veltor"));
     const QCommandLineOption year({QStringLiteral("y"), QStringLiteral("year")}, QStringLiteral("Année scolaire AAAA/AAAA dont la base est créée."), QStringLiteral("année"));
     const QCommandLineOption config({QStringLiteral("c"), QStringLiteral("config")}, QStringLiteral("Fichier de configuration à écrire."), QStringLiteral("fichier"));
+    const QCommandLineOption upgradeOpt(QStringLiteral("upgrade"), QStringLiteral(
+        "Met à niveau la base globale et toutes les bases d'années scolaires du serveur (à lancer quand aucun poste "
+        "n'utilise l'application)."));
     const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral(
         "Construit une école de démonstration dans la base de l'année (neuve) et crée son administrateur."));
     const QCommandLineOption students(QStringLiteral("students"), QStringLiteral("Démonstration : nombre d'élèves."), QStringLiteral("n"), QStringLiteral("400"));
@@ -44,7 +50,7 @@ int main(int argc, char **argv)
     const QCommandLineOption until(QStringLiteral("until"), QStringLiteral("Démonstration : dernier jour des versements (AAAA-MM-JJ)."), QStringLiteral("date"));
     const QCommandLineOption adminLogin(QStringLiteral("admin-login"), QStringLiteral("Démonstration : login de l'administrateur."), QStringLiteral("login"), QStringLiteral("admin"));
     const QCommandLineOption adminPassword(QStringLiteral("admin-password"), QStringLiteral("Démonstration : mot de passe de l'administrateur (sinon tiré de la graine)."), QStringLiteral("mot de passe"));
-    p.addOptions({host, port, user, password, globalDb, year, config, demoOpt, students, classes, fees, instalments, fixedInstalments,
+    p.addOptions({host, port, user, password, globalDb, year, config, upgradeOpt, demoOpt, students, classes, fees, instalments, fixedInstalments,
                   payments, seed, until, adminLogin, adminPassword});
     p.process(app);
 
@@ -110,18 +116,57 @@ int main(int argc, char **argv)
         demoOptions.progres = [&out](const QString &line) { out << line << "\n" << Qt::flush; };
     }
     const QString yearToCreate = buildDemo ? demoOptions.annee : yearCode;
+    const bool upgrade = p.isSet(upgradeOpt);
+    // --upgrade alone never creates a database: a mistyped --global-db must not
+    // leave an empty one behind.
+    const bool createDatabases = !upgrade || p.isSet(year) || buildDemo;
 
     try {
         setup.connect();
-        auto create = [&](const QString &name, const QString &script) {
-            if (setup.createDatabase(name, script))
+        auto create = [&](const QString &name, const QString &script, schema::Kind kind) {
+            if (setup.createDatabase(name, script)) {
                 out << "Base " << name << " créée.\n";
-            else
-                out << "La base " << name << " existe déjà : elle est laissée telle quelle.\n";
+                return;
+            }
+            out << "La base " << name << " existe déjà : elle est laissée telle quelle.\n";
+            if (!upgrade && setup.databaseVersion(name) < schema::latestVersion(kind))
+                out << "Elle doit être mise à niveau avant d'être utilisée : relancez avec --upgrade.\n";
         };
-        create(globalName, QStringLiteral("global.sql"));
-        if (p.isSet(year) || buildDemo)
-            create(yearDatabaseName(yearToCreate), QStringLiteral("year.sql"));
+        if (createDatabases) {
+            create(globalName, QStringLiteral("global.sql"), schema::Kind::Global);
+            if (p.isSet(year) || buildDemo)
+                create(yearDatabaseName(yearToCreate), QStringLiteral("year.sql"), schema::Kind::Year);
+        }
+        if (upgrade) {
+            // The global database first, then every year; a failure on one
+            // leaves the others to be done and is told with its database.
+            bool failed = false;
+            auto report = [&](const schema::TUpgradeResult &r) {
+                (r.ok() ? out : err) << schema::describe(r) << "\n" << Qt::flush;
+                failed = failed || !r.ok();
+            };
+            if (setup.databaseExists(globalName)) {
+                report(setup.upgradeDatabase(globalName, schema::Kind::Global));
+            } else {
+                err << "La base globale " << globalName << " est introuvable sur le serveur (voir --global-db).\n";
+                failed = true;
+            }
+            QStringList remarks;
+            const QStringList years = setup.yearDatabases(globalName, &remarks);
+            for (const QString &remark : remarks)
+                out << "Remarque : " << remark << "\n";
+            if (years.isEmpty())
+                out << "Aucune base d'année scolaire sur le serveur.\n";
+            for (const QString &name : years)
+                report(setup.upgradeDatabase(name, schema::Kind::Year));
+            out.flush();
+            if (failed) {
+                err << "La mise à niveau n'est pas complète : corrigez ce qui est signalé puis relancez "
+                       "tuitionix-setup --upgrade.\n";
+                return 1;
+            }
+            out << "Mise à niveau terminée.\n";
+        }
         if (p.isSet(config)) {
             TConfigFile cfg;
             cfg.name = globalName;

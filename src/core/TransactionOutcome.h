@@ -1,0 +1,75 @@
+#pragma once
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+
+#include <functional>
+
+// A write whose answer from the server was lost (a COMMIT on its way, or a
+// write outside a transaction): it may or may not be recorded. Screens show
+// its message as it is, never after "Opération annulée".
+class TUncertainOutcome : public TAppException {
+public:
+    using TAppException::TAppException;
+};
+
+// The server ended the transaction (or the statement) on its own: a deadlock
+// victim, a lock wait that timed out, a lost connection before COMMIT. Nothing
+// of the transaction remains; the message asks to try again.
+class TTransactionAborted : public TAppException {
+public:
+    using Cause = TAbortCause;
+    TTransactionAborted(Cause cause, QString message) : TAppException(std::move(message)), m_cause(cause) {}
+    Cause cause() const { return m_cause; }
+
+private:
+    Cause m_cause;
+};
+
+namespace outcome {
+
+// Every uncertain-outcome message starts with this text (the common error
+// display recognises it and leaves out its "Opération annulée" prefix).
+QString uncertainLead();
+bool isUncertainText(const QString &message);
+
+// "Unknown whether it was recorded" for a commit whose answer was lost.
+QString uncertainCommitText();
+
+// The French texts of the server's own endings of a transaction.
+QString abortedText(TTransactionAborted::Cause cause);
+
+enum class TCheck { Recorded, NotRecorded, Unknown };
+
+// After a commit whose answer was lost: reconnects the year connection and
+// runs `isRecorded` in a short transaction of its own (it should use a locking
+// read, which waits until the lost transaction has really ended on the
+// server). Any failure of the check gives Unknown. Must not be called inside
+// a transaction.
+TCheck checkAfterLostCommit(const std::function<bool()> &isRecorded);
+
+} // namespace outcome
+
+// Runs one whole change (f opens its own outermost transaction) and runs it
+// once more when the server chose it as a deadlock victim and nothing was
+// committed meanwhile. Inside someone else's transaction f runs once: the
+// deadlock ended that transaction too, so only its owner may start again.
+template <typename F>
+auto retryOnDeadlock(F &&f) -> decltype(f())
+{
+    TALDataModule &dm = dataModule();
+    if (dm.InTransaction())
+        return f();
+    const quint64 commits = dm.commitCount();
+    try {
+        return f();
+    } catch (const TUncertainOutcome &) {
+        throw;
+    } catch (const TAppException &) {
+        // The data module remembers why the server ended the transaction,
+        // even when a caller rewrapped the error on its way up.
+        if (dm.InTransaction() || dm.commitCount() != commits
+            || !dm.lastTransactionEndedBy(TTransactionAborted::Cause::Deadlock))
+            throw;
+    }
+    return f();
+}

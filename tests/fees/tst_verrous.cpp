@@ -1,0 +1,188 @@
+#include "FeesFixture.h"
+#include "TestDatabase.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Session.h"
+#include "core/TransactionGuard.h"
+#include "fees/FraisOps.h"
+#include "fees/Standing.h"
+#include "payments/UnitVersement.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+using namespace feesfixture;
+
+// A fee change over a whole level while a desk takes a payment for one of its
+// students: the change takes the student's row before anything that a
+// payment locks after it, so neither waits on the other crosswise, and the
+// standing it stores counts the payment the other desk committed meanwhile.
+namespace {
+
+const char *const kDeskVariable = "TUITIONIX_LEVEL_DESK";
+
+// The second desk: "retirer:<fee id>" or "ajouter:<fee id>" on level 6E.
+int runDesk(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    TALDataModule dm;
+    TSession &s = session();
+    s.Serveur = TestDatabase::host();
+    s.Port = TestDatabase::port();
+    s.Utilisateur = TestDatabase::user();
+    s.MotDePasse = TestDatabase::password();
+    s.BaseDeDonneesAL = qEnvironmentVariable("DESK_GLOBAL_DB");
+    s.Annee = qEnvironmentVariable("DESK_YEAR");
+    s.BaseDeDonnees = qEnvironmentVariable("DESK_YEAR_DB");
+    s.CanEditArchive = true;
+    s.AnneeActive = true;
+    s.Login = QStringLiteral("bureau");
+    s.Droits = QStringList{QStringLiteral("PARAMETRE_FRAIS_PAR_NIVEAU")};
+    try {
+        dm.configureGlobalConnection(s, s.BaseDeDonneesAL);
+        dm.configureYearConnection(s, s.BaseDeDonnees);
+        dm.yearConnection();
+        dm.globalConnection();
+        out << "ready" << Qt::endl;
+        const QString op = qEnvironmentVariable(kDeskVariable);
+        const int idFrais = op.section(QLatin1Char(':'), 1).toInt();
+        if (op.startsWith(QLatin1String("retirer")))
+            fraisops::retirerFraisDuNiveau(idFrais, QStringLiteral("6E"));
+        else
+            fraisops::ajouterFraisAuNiveau({idFrais}, QStringLiteral("6E"), false);
+        out << "done" << Qt::endl;
+    } catch (const TAppException &e) {
+        out << "failed " << e.message() << Qt::endl;
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestVerrous : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db;
+    int scolarite = 0; // 30 000, compulsory in 6E
+    int tenue = 0;     // 10 000, compulsory in 6E
+    int cantine = 0;   // 5 000, not attached yet
+
+    // Starts the second desk and waits until it waits on a row lock.
+    bool deskBloque(QProcess &desk, const QString &op)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kDeskVariable), op);
+        env.insert(QStringLiteral("DESK_GLOBAL_DB"), db->globalDatabase());
+        env.insert(QStringLiteral("DESK_YEAR"), db->yearCode());
+        env.insert(QStringLiteral("DESK_YEAR_DB"), db->yearDatabase());
+        desk.setProcessEnvironment(env);
+        desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        desk.start(QCoreApplication::applicationFilePath(), {});
+        if (!desk.waitForStarted())
+            return false;
+        while (!desk.canReadLine() && desk.state() == QProcess::Running)
+            desk.waitForReadyRead(1000);
+        if (QString::fromUtf8(desk.readLine()).trimmed() != QLatin1String("ready"))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000 && desk.state() == QProcess::Running) {
+            if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE db = :db "
+                                          "AND id <> CONNECTION_ID() AND command IN ('Query', 'Execute') "
+                                          "AND time_ms > 300"),
+                           {{QStringLiteral("db"), db->yearDatabase()}})
+                    .toInt()
+                > 0)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<TestDatabase>();
+        createSchool(*db);
+        session().Login = QStringLiteral("caisse");
+        session().CanEditArchive = true;
+        session().Droits = QStringList{QStringLiteral("VERSEMENT_AJOUT")};
+        scolarite = fee(*db, QStringLiteral("Scolarité"), {30000}, 1);
+        tenue = fee(*db, QStringLiteral("Tenue"), {10000}, 2);
+        cantine = fee(*db, QStringLiteral("Cantine"), {5000}, 3);
+        attach(*db, scolarite, QStringLiteral("6E"));
+        const int fnTenue = attach(*db, tenue, QStringLiteral("6E"));
+        insertEleve(*db, QStringLiteral("E1"), QStringLiteral("Abena"), QStringLiteral("Marie"), QStringLiteral("6EA"));
+        insertEleve(*db, QStringLiteral("E2"), QStringLiteral("Bella"), QStringLiteral("Rose"), QStringLiteral("6EB"));
+        for (const QString &m : {QStringLiteral("E1"), QStringLiteral("E2")}) {
+            give(*db, m, scolarite);
+            give(*db, m, tenue);
+        }
+        // A cancelled receipt on the uniform: its removal is a soft one.
+        receipt(*db, QStringLiteral("00001/00"), QStringLiteral("E1"), QStringLiteral("A"), fnTenue,
+                {{rowId(*db, QStringLiteral("E1"), tenue, 1), 10000}});
+        db->exec(QStringLiteral("INSERT INTO compteur_recu (id, dernier) VALUES (1, 1) "
+                                "ON DUPLICATE KEY UPDATE dernier = 1"));
+    }
+    void cleanup() { db.reset(); }
+
+    void paymentDuringLevelChange_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("regleE1"); // E1 after both
+        QTest::newRow("fee removed from the level") << "retirer" << true;
+        QTest::newRow("fee attached to the level") << "ajouter" << false;
+    }
+    void paymentDuringLevelChange()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, regleE1);
+        const int idFrais = operation == QLatin1String("retirer") ? tenue : cantine;
+        QString ligne;
+        QString paiement = QStringLiteral("<accepted>");
+        {
+            db->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+            TTransactionGuard guard;
+            // This desk serves E1: his row is taken first, as a payment does.
+            db->exec(QStringLiteral("SELECT mat FROM eleve WHERE mat = 'E1' FOR UPDATE"));
+            QProcess desk;
+            const bool bloque = deskBloque(desk, operation + QLatin1Char(':') + QString::number(idFrais));
+            if (!bloque)
+                desk.waitForFinished(5000);
+            QVERIFY2(bloque, qPrintable(QStringLiteral("the other desk never waited: ") + QString::fromUtf8(desk.readAll())));
+            // The payment of the school fee, in full, while the level change waits.
+            try {
+                enregistrerVersement(QStringLiteral("E1"), 30000, {scolarite});
+                guard.commit();
+            } catch (const TAppException &e) {
+                paiement = e.message();
+                guard.rollback();
+            }
+            QVERIFY(desk.waitForFinished(90000));
+            ligne = QString::fromUtf8(desk.readAll()).trimmed();
+        }
+        QCOMPARE(paiement, QStringLiteral("<accepted>"));
+        QCOMPARE(ligne, QStringLiteral("done"));
+        QCOMPARE(db->count(QStringLiteral("recu"), QStringLiteral("etat = 'V' AND mat_eleve = 'E1'")), 1);
+        for (const QString &m : {QStringLiteral("E1"), QStringLiteral("E2")}) {
+            bool attendu = !regleE1;
+            QVERIFY_THROWS_NO_EXCEPTION(attendu = standing::estEnRegle(m));
+            QCOMPARE(enRegle(*db, m), attendu ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+        QCOMPARE(enRegle(*db, QStringLiteral("E1")), regleE1 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kDeskVariable))
+        return runDesk(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestVerrous tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_verrous.moc"
