@@ -11,8 +11,10 @@
 #include "core/Session.h"
 #include "core/TransactionGuard.h"
 #include "demo/DemoSchool.h"
+#include "expenses/BilanFinancier.h"
 #include "fees/UniteCFrais.h"
 #include "payments/BilanVersement.h"
+#include "payments/JournalVersements.h"
 #include "payments/ListeVersement.h"
 #include "payments/UnitVersement.h"
 #include "reports/Report.h"
@@ -577,6 +579,89 @@ void bilans(int n, const QString &pdfDir)
           QStringLiteral("%1 pages, %2 pages/s").arg(pages).arg(pages * 1000.0 / std::max(0.001, median(pdf)), 0, 'f', 1));
 }
 
+// The school year of the session, August to July.
+std::pair<QDate, QDate> anneeEntiere()
+{
+    const int an = session().Annee.left(4).toInt();
+    return {QDate(an, 8, 1), QDate(an + 1, 7, 31)};
+}
+
+// Layout + PDF of a document, timed; returns the line's note.
+QString miseEnPage(int n, const std::function<TReportDocument()> &construire, const QString &chemin, QList<double> &temps)
+{
+    int pages = 0;
+    temps.clear();
+    for (int i = 0; i < std::max(1, n / 2); ++i)
+        temps << mesurer([&] {
+            const TReportDocument d = construire();
+            d.exportPdf(chemin);
+            pages = d.pageCount();
+        });
+    return QStringLiteral("%1 pages, %2 pages/s").arg(pages).arg(pages * 1000.0 / std::max(0.001, median(temps)), 0, 'f', 1);
+}
+
+void journaux(int n, const QString &pdfDir)
+{
+    const QDate debut = anneeEntiere().first, fin = anneeEntiere().second;
+    journalvers::TJournalOptions o;
+    o.debut = debut;
+    o.fin = fin;
+    o.critere = journalvers::Critere::ParClasse;
+    for (const journalvers::TElementPortee &e : journalvers::elementsPortee(o.critere))
+        o.codes << e.code;
+    o.idsFrais = tousLesFrais();
+    TReportData rows;
+    comparerAvec(QStringLiteral("Journal by fee, whole year, every class and fee: query"), n,
+                 [&](int) { rows = journalvers::donneesJournalParFrais(o); }, true,
+                 [&] { return QStringLiteral("%1 receipts").arg(rows.rowCount()); });
+    QList<double> temps;
+    QString note = miseEnPage(
+        n,
+        [&] {
+            return journalvers::documentJournal(rows, QStringLiteral("Journal des versements"),
+                                                journalvers::DerniereColonne::Utilisateur, QStringLiteral("FR"));
+        },
+        pdfDir + QStringLiteral("/journal-par-frais.pdf"), temps);
+    ligne(QStringLiteral("Journal by fee, whole year: layout + PDF"), median(temps), -1, note);
+
+    journalvers::TJournalResumeOptions r;
+    r.debut = debut;
+    r.fin = fin;
+    for (const bilan::TSectionChoix &s : bilan::sectionsParLibelle())
+        r.idsSections << s.id;
+    r.idsFrais = o.idsFrais;
+    TReportData resume;
+    comparerAvec(QStringLiteral("Summarized journal, whole year: query"), n,
+                 [&](int) { resume = journalvers::donneesJournalResume(r); }, true,
+                 [&] { return QStringLiteral("%1 classes").arg(resume.rowCount()); });
+    note = miseEnPage(
+        n, [&] { return journalvers::documentJournalResume(resume, QStringLiteral("Journal résumé")); },
+        pdfDir + QStringLiteral("/journal-resume.pdf"), temps);
+    ligne(QStringLiteral("Summarized journal, whole year: layout + PDF"), median(temps), -1, note);
+}
+
+void financier(int n, const QString &pdfDir)
+{
+    const QDate debut = anneeEntiere().first, fin = anneeEntiere().second;
+    TReportData rows;
+    comparerAvec(QStringLiteral("Periodic financial statement, whole year: query (one per column)"), n,
+                 [&](int) { rows = bilanfin::donneesBilanFinancier(debut, fin, {}, {}, false); }, true,
+                 [&] {
+                     return QStringLiteral("%1 days, %2 expenses")
+                         .arg(rows.rowCount())
+                         .arg(dataModule().scalarYear(QStringLiteral("SELECT COUNT(*) FROM depense")).toInt());
+                 });
+    QList<double> temps;
+    const QString note = miseEnPage(
+        n, [&] { return bilanfin::documentBilanFinancier(rows, bilanfin::titreBilanFinancier(debut, fin)); },
+        pdfDir + QStringLiteral("/bilan-financier.pdf"), temps);
+    ligne(QStringLiteral("Periodic financial statement, whole year: layout + PDF"), median(temps), -1, note);
+    TReportData es;
+    comparerAvec(QStringLiteral("Statement of entries and outgoings, whole year: query"), n,
+                 [&](int) { es = bilanfin::donneesBilanEntreesSorties(debut, fin, {}, false); }, true,
+                 [&] { return QStringLiteral("%1 days with movement").arg(es.rowCount()); });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -595,7 +680,7 @@ int main(int argc, char **argv)
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per line."), QStringLiteral("n"), QStringLiteral("15"));
     const QCommandLineOption desks(QStringLiteral("desks"), QStringLiteral("Concurrent desks."), QStringLiteral("n"), QStringLiteral("8"));
     const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Payments per desk."), QStringLiteral("n"), QStringLiteral("500"));
-    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Comma-separated lines: payment,picker,consultation,statements,concurrency,memory."), QStringLiteral("list"));
+    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Comma-separated lines: payment,picker,consultation,statements,journals,financial,concurrency,memory."), QStringLiteral("list"));
     const QCommandLineOption workerOpt(QStringLiteral("worker"), QStringLiteral("(internal) desk number."), QStringLiteral("k"));
     const QCommandLineOption startMs(QStringLiteral("start-ms"), QStringLiteral("(internal)"), QStringLiteral("ms"));
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("(internal)"), QStringLiteral("file"));
@@ -620,6 +705,8 @@ int main(int argc, char **argv)
                                                         : QStringList{QStringLiteral("payment"), QStringLiteral("picker"),
                                                                       QStringLiteral("consultation"),
                                                                       QStringLiteral("statements"),
+                                                                      QStringLiteral("journals"),
+                                                                      QStringLiteral("financial"),
                                                                       QStringLiteral("memory"),
                                                                       QStringLiteral("concurrency")};
         const int n = std::max(3, p.value(runs).toInt());
@@ -645,6 +732,10 @@ int main(int argc, char **argv)
             consultation(n);
         if (lignesVoulues.contains(QStringLiteral("statements")))
             bilans(std::max(3, n / 3), p.value(pdfDir));
+        if (lignesVoulues.contains(QStringLiteral("journals")))
+            journaux(std::max(3, n / 3), p.value(pdfDir));
+        if (lignesVoulues.contains(QStringLiteral("financial")))
+            financier(std::max(3, n / 3), p.value(pdfDir));
         if (lignesVoulues.contains(QStringLiteral("memory"))) {
             const long avant = residentKb();
             picker = std::make_unique<TListInsc>(listinsc::ModeFraisParEleve, QStringLiteral("Banc"));

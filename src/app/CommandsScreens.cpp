@@ -36,7 +36,13 @@
 #include "payments/UnitBilanVersement.h"
 #include "payments/UnitListeVersement.h"
 #include "payments/UnitFormVersementParGroupe.h"
+#include "payments/UnitJournalParCategorie.h"
+#include "payments/UnitJournalResume.h"
+#include "payments/UnitListeVersementEleve.h"
+#include "payments/UnitSelectDate.h"
 #include "payments/UnitVersementPension.h"
+#include "expenses/UnitBilanEntreesSorties.h"
+#include "expenses/UnitBilanFinancier.h"
 #include "expenses/UnitCategorieCharge.h"
 #include "expenses/UnitDepense.h"
 #include "expenses/UnitEnregDepense.h"
@@ -123,6 +129,21 @@ void commands::registerStandardCommands()
     registerCommand(C::ImprimerBilanResume, [](QWidget *parent) { TFormBilanVersementResume::open(parent); });
     registerCommand(C::ImprimerBilanReductions, [](QWidget *parent) { TFormBilanReduction::open(parent); });
 
+    // Payment journals.
+    registerCommand(C::ImprimerJournalVersements,
+                    [](QWidget *parent) { TSelectDate::open(parent, TSelectDate::Mode::JournalParFrais); });
+    registerCommand(C::ImprimerListingParBanque,
+                    [](QWidget *parent) { TSelectDate::open(parent, TSelectDate::Mode::ListingParBanque); });
+    registerCommand(C::ImprimerJournalParCategorie,
+                    [](QWidget *parent) { TFormSelectDateVersementsParCategorie::open(parent); });
+    registerCommand(C::ImprimerJournalResume, [](QWidget *parent) { TJournalResumeVersementsForm::open(parent); });
+    TListInsc::setOpener(listinsc::ModeJournalVersements, [](QWidget *parent, const QString &matricule) {
+        TFormImprimeListeVersementEleve::open(parent, matricule);
+    });
+    registerCommand(C::ImprimerJournalParEleve, [](QWidget *parent) {
+        TListInsc::open(parent, listinsc::ModeJournalVersements, commandCaption(C::ImprimerJournalParEleve));
+    });
+
     // Payments.
     TListInsc::setOpener(listinsc::ModeVersement, [](QWidget *parent, const QString &matricule) {
         TVersementPensionArbitraire::open(parent, matricule);
@@ -151,6 +172,10 @@ void commands::registerStandardCommands()
     registerCommand(C::DepensesConsulter, [](QWidget *parent) { Tdepense::open(parent); });
     registerCommand(C::DepensesImprimerCharges, [](QWidget *) { imprimerListeCharges(); });
     registerCommand(C::DepensesImprimerDepenses, [](QWidget *parent) { Tidepense::open(parent); });
+    // Financial statements.
+    registerCommand(C::DepensesImprimerBilan,
+                    [](QWidget *parent) { TFormParamImpressionBIlanEntreesSorties::open(parent); });
+    registerCommand(C::EtatsBilanFinancier, [](QWidget *parent) { TFormBilanFinancier::open(parent); });
     registerCommand(C::RecettesCategories, [](QWidget *parent) { TFormGestionOtherIncomesCategory::open(parent); });
     registerCommand(C::Recettes, [](QWidget *parent) { TFormListeOtherIncomes::open(parent); });
 

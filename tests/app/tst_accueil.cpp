@@ -187,7 +187,7 @@ private slots:
         QTest::newRow("Niveau") << CommandId::FichierNiveau << true;
         QTest::newRow("Frais") << CommandId::ScolariteFrais << true;
         QTest::newRow("Dépenses") << CommandId::DepensesEnregistrer << true;
-        QTest::newRow("Bilan financier (later)") << CommandId::EtatsBilanFinancier << false;
+        QTest::newRow("Bilan financier") << CommandId::EtatsBilanFinancier << true;
         QTest::newRow("Versement") << CommandId::VersementNouveau << true;
     }
     void commandsWithoutScreenAreDisabled()

@@ -60,6 +60,13 @@ QStringList empreinte(TestDatabase &db)
                                      "numero_quitancier, etat FROM recu ORDER BY numero"));
     all << lignes(db, QStringLiteral("SELECT V.numero_recu, V.montant, TE.mat_eleve, TE.id_tranche FROM versement V "
                                      "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve ORDER BY V.id"));
+    all << lignes(db, QStringLiteral("SELECT C.lib, T.lib, T.plafond_depense, C.reguliere FROM charge C "
+                                     "INNER JOIN catcharge T ON T.id = C.id_categorie ORDER BY C.lib"));
+    all << lignes(db, QStringLiteral("SELECT D.numero_depense, D.date_depense, D.login_utilisateur, C.lib, L.mtant "
+                                     "FROM depense D INNER JOIN lignedepense L ON L.id_depense = D.id "
+                                     "INNER JOIN charge C ON C.id = L.id_charge ORDER BY D.numero_depense, L.id"));
+    all << lignes(db, QStringLiteral("SELECT OC.label, OI.income_date, OI.amount, OI.comment FROM other_incomes OI "
+                                     "INNER JOIN other_incomes_category OC ON OC.id = OI.category_id ORDER BY OI.id"));
     return all;
 }
 
@@ -205,6 +212,28 @@ private slots:
                                           "HAVING COUNT(*) > 1) x"))
                      .toInt(),
                  0);
+
+        // Expenses and other incomes over the same year, every expense with
+        // lines and numbered in the month of its date.
+        QVERIFY(r.depenses > 10);
+        QVERIFY(r.autresRecettes >= 10);
+        QCOMPARE(db.count(QStringLiteral("depense")), r.depenses);
+        QCOMPARE(db.count(QStringLiteral("other_incomes")), r.autresRecettes);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM depense D WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM lignedepense L WHERE L.id_depense = D.id)"))
+                     .toInt(),
+                 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM depense WHERE date_depense < '2030-09-01' "
+                                          "OR date_depense > '2031-06-30' OR DAYOFWEEK(date_depense) IN (1, 7) "
+                                          "OR numero_depense NOT LIKE CONCAT(YEAR(date_depense), '.', "
+                                          "MONTH(date_depense), '.%')"))
+                     .toInt(),
+                 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM other_incomes WHERE income_date < '2030-09-01' "
+                                          "OR income_date > '2031-06-30' OR amount <= 0"))
+                     .toInt(),
+                 0);
+        QVERIFY(db.count(QStringLiteral("charge"), QStringLiteral("reguliere = 'O'")) > 0);
     }
 
     // The administrator printed is the one who can log in, holding every

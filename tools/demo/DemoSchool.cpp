@@ -5,6 +5,8 @@
 #include "core/Fonctions.h"
 #include "core/Money.h"
 #include "core/Session.h"
+#include "expenses/DepenseOps.h"
+#include "expenses/OtherIncomesOps.h"
 #include "fees/FraisOps.h"
 #include "fees/FraisParEleve.h"
 #include "fees/Standing.h"
@@ -635,6 +637,108 @@ TDemoResult construire(const TDemoOptions &o)
             }
             if ((i + 1) % 250 == 0)
                 dire(o, QStringLiteral("  %1 versements").arg(i + 1));
+        }
+    });
+
+    // ---- Chart of charges, expenses and other incomes ----
+    // Drawn from a stream of their own, so the school above stays what the
+    // same seed always gave.
+    dire(o, QStringLiteral("Dépenses et autres recettes…"));
+    etape(QStringLiteral("dépenses et autres recettes"), [&] {
+        Tirage td(o.graine ^ 0x0de9e115u);
+        reglerHorloge(moment(QDate(an, 8, 20), 15 * 60));
+        struct Categorie {
+            QString lib;
+            double plafond;
+        };
+        const QList<Categorie> categories{{QStringLiteral("Fonctionnement"), 6000000},
+                                          {QStringLiteral("Entretien et réparations"), 2500000},
+                                          {QStringLiteral("Pédagogie"), 3000000},
+                                          {QStringLiteral("Personnel"), 0},
+                                          {QStringLiteral("Équipement"), 4000000}};
+        QList<int> idsCategories;
+        for (const Categorie &c : categories)
+            idsCategories << depenseops::EnregistrerCategorie(0, c.lib, c.plafond);
+        struct Charge {
+            QString lib;
+            int categorie;
+            bool reguliere; // paid every month
+            int min, max;   // thousands of francs
+        };
+        const QList<Charge> charges{{QStringLiteral("Électricité"), 0, true, 80, 180},
+                                    {QStringLiteral("Eau"), 0, true, 30, 70},
+                                    {QStringLiteral("Téléphone et Internet"), 0, true, 40, 60},
+                                    {QStringLiteral("Fournitures de bureau"), 0, false, 10, 60},
+                                    {QStringLiteral("Carburant"), 0, false, 20, 50},
+                                    {QStringLiteral("Réparations"), 1, false, 15, 150},
+                                    {QStringLiteral("Produits d'entretien"), 1, false, 10, 40},
+                                    {QStringLiteral("Craies et marqueurs"), 2, false, 10, 35},
+                                    {QStringLiteral("Tirage des épreuves"), 2, false, 20, 120},
+                                    {QStringLiteral("Primes des vacataires"), 3, true, 150, 400},
+                                    {QStringLiteral("Gardiennage"), 3, true, 60, 90},
+                                    {QStringLiteral("Mobilier scolaire"), 4, false, 100, 600}};
+        QList<int> idsCharges;
+        for (const Charge &c : charges)
+            idsCharges << depenseops::EnregistrerCharge(0, c.lib, idsCategories.at(c.categorie), c.reguliere);
+        const auto montant = [&td](const Charge &c) {
+            return QString::number(qint64(td.entre(c.min * 2, c.max * 2)) * 500);
+        };
+        const auto depense = [&](const QDate &jour, int minute, const QList<int> &lignes) {
+            reglerHorloge(moment(jour, 15 * 60 + minute));
+            QList<depenseops::LigneSaisie> saisies;
+            for (int k : lignes)
+                saisies.append({idsCharges.at(k), montant(charges.at(k))});
+            depenseops::EnregistrerDepense(QString(), true, jour, saisies);
+            ++r.depenses;
+        };
+        QList<int> regulieres, occasionnelles;
+        for (int k = 0; k < charges.size(); ++k)
+            (charges.at(k).reguliere ? regulieres : occasionnelles) << k;
+        // The monthly bills on the fifth school day of each month, a few
+        // purchases on other days.
+        int joursOuvres = 0;
+        int mois = 0;
+        for (QDate d = rentree; d <= fin; d = d.addDays(1)) {
+            if (d.month() != mois) {
+                mois = d.month();
+                joursOuvres = 0;
+            }
+            if (d.dayOfWeek() > 5)
+                continue;
+            ++joursOuvres;
+            if (joursOuvres == 5)
+                depense(d, 0, regulieres);
+            if (td.pourcent(12)) {
+                QList<int> lignes{td.parmi(occasionnelles)};
+                if (td.pourcent(30)) {
+                    const int autre = td.parmi(occasionnelles);
+                    if (autre != lignes.first())
+                        lignes << autre;
+                }
+                depense(d, 30, lignes);
+            }
+        }
+
+        const QList<std::pair<QString, QString>> recettes{
+            {QStringLiteral("Location de la salle polyvalente"), QStringLiteral("Mariages, réunions et cultes du week-end")},
+            {QStringLiteral("Cantine scolaire"), QStringLiteral("Reversement mensuel du gérant")},
+            {QStringLiteral("Dons et subventions"), QStringLiteral("Association des parents, anciens élèves, mairie")},
+            {QStringLiteral("Photocopies et impressions"), QStringLiteral("Service aux élèves et aux parents")}};
+        QList<int> idsRecettes;
+        for (const auto &c : recettes)
+            idsRecettes << recetteops::EnregistrerCategorie(0, c.first, c.second);
+        const QList<QString> commentaires{QStringLiteral("Location du samedi"), QStringLiteral("Reversement du mois"),
+                                          QStringLiteral("Don de l'association des parents"),
+                                          QStringLiteral("Photocopies du trimestre")};
+        for (QDate d = QDate(rentree.year(), rentree.month(), 1); d <= fin; d = d.addMonths(1)) {
+            const int n = td.entre(1, 3);
+            for (int k = 0; k < n; ++k) {
+                const QDate jour = std::min(fin, std::max(rentree, d.addDays(td.entier(d.daysInMonth()))));
+                const int c = td.entier(int(idsRecettes.size()));
+                reglerHorloge(moment(jour, 16 * 60 + k));
+                recetteops::AjouterRecette(idsRecettes.at(c), jour, double(td.entre(2, 50) * 5000), commentaires.at(c));
+                ++r.autresRecettes;
+            }
         }
     });
     return r;

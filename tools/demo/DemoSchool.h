@@ -1,6 +1,7 @@
 #pragma once
 // A seeded demonstration school, built through the application's own
-// operations (wizard, structure, registration, fees, reductions, payments) so
+// operations (wizard, structure, registration, fees, reductions, payments,
+// chart of charges, expenses and other incomes) so
 // that every row is what the screens would have written. The same options
 // (seed, sizes, year, end date) give the same school.
 #include <QDate>
@@ -37,6 +38,8 @@ struct TDemoResult {
     int versements = 0;
     int annulations = 0;
     int groupes = 0;
+    int depenses = 0;       // expenses recorded (each with one or more lines)
+    int autresRecettes = 0; // other incomes recorded
     QStringList remarques; // what could not be built, in plain words
 };
 
