@@ -7,6 +7,7 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "core/TransactionGuard.h"
+#include "core/TransactionOutcome.h"
 #include "fees/UniteCFrais.h"
 
 #include <QSqlError>
@@ -85,6 +86,10 @@ QString nextReceiptNumber()
 {
     try {
         return prochainNumero();
+    } catch (const TTransactionAborted &) {
+        throw; // complete French text; the retry recognises its type
+    } catch (const TUncertainOutcome &) {
+        throw; // never after "Opération annulée"
     } catch (const TAppException &e) {
         throw TAppException(operationErrorText(e.message()));
     }
@@ -93,49 +98,47 @@ QString nextReceiptNumber()
 QString saveRecu(const QString &matricule, const QString &login, double montant, double dejaVerse, double reduction,
                  double netAPayer)
 {
+    // Failures go up as they are, with no lead of their own: the payment that
+    // writes the receipt already leads its message with "Une erreur est survenue".
     TTransactionGuard guard;
-    try {
-        const QDateTime now = getServerDateTime();
-        const double solde = money::sub(money::sub(money::sub(netAPayer, dejaVerse), montant), reduction);
-        QVariantMap binds{{QStringLiteral("NET_A_PAYER"), money::round(netAPayer)},
-                          {QStringLiteral("MONTANT_DU_VERSEMENT"), money::round(montant)},
-                          {QStringLiteral("MONTANT_DEJA_VERSE"), money::round(dejaVerse)},
-                          {QStringLiteral("SOLDE"), solde},
-                          {QStringLiteral("MAT_ELEVE"), matricule},
-                          {QStringLiteral("DATE"), fmt::sqlDate(now.date())},
-                          {QStringLiteral("HEURE"), fmt::sqlTime(now.time())},
-                          {QStringLiteral("HORODATAGE"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                          {QStringLiteral("LOGIN_UTILISATEUR"), login},
-                          {QStringLiteral("REDUCTION"), money::round(reduction)}};
-        const QString sql = QStringLiteral(
-            "INSERT INTO recu (numero, net_a_payer, montant_du_versement, montant_deja_verse, solde, mat_eleve, date, "
-            "heure, horodatage, login_utilisateur, reduction) VALUES (:NUMERO, :NET_A_PAYER, :MONTANT_DU_VERSEMENT, "
-            ":MONTANT_DEJA_VERSE, :SOLDE, :MAT_ELEVE, :DATE, :HEURE, :HORODATAGE, :LOGIN_UTILISATEUR, :REDUCTION)");
-        // A number already present (written outside the counter) fails on the
-        // key: the next one is tried.
-        qint64 compteur = compteurVerrouille();
-        for (int attempt = 0;; ++attempt) {
-            const QString numero = formatReceiptNumber(++compteur, session().Annee);
-            binds.insert(QStringLiteral("NUMERO"), numero);
-            QSqlQuery q(dm().yearConnection());
-            bool ok = q.prepare(sql);
-            if (ok) {
-                for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-                    q.bindValue(QLatin1Char(':') + it.key(), it.value());
-                ok = q.exec();
-            }
-            if (ok) {
-                dm().execYear(QStringLiteral("UPDATE compteur_recu SET dernier = :dernier WHERE id = 1"),
-                              {{QStringLiteral("dernier"), compteur}});
-                guard.commit();
-                return numero;
-            }
-            const QSqlError err = q.lastError();
-            if (err.nativeErrorCode() != QLatin1String("1062") || attempt >= 50)
-                throw TAppException(err.text().trimmed());
+    const QDateTime now = getServerDateTime();
+    const double solde = money::sub(money::sub(money::sub(netAPayer, dejaVerse), montant), reduction);
+    QVariantMap binds{{QStringLiteral("NET_A_PAYER"), money::round(netAPayer)},
+                      {QStringLiteral("MONTANT_DU_VERSEMENT"), money::round(montant)},
+                      {QStringLiteral("MONTANT_DEJA_VERSE"), money::round(dejaVerse)},
+                      {QStringLiteral("SOLDE"), solde},
+                      {QStringLiteral("MAT_ELEVE"), matricule},
+                      {QStringLiteral("DATE"), fmt::sqlDate(now.date())},
+                      {QStringLiteral("HEURE"), fmt::sqlTime(now.time())},
+                      {QStringLiteral("HORODATAGE"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                      {QStringLiteral("LOGIN_UTILISATEUR"), login},
+                      {QStringLiteral("REDUCTION"), money::round(reduction)}};
+    const QString sql = QStringLiteral(
+        "INSERT INTO recu (numero, net_a_payer, montant_du_versement, montant_deja_verse, solde, mat_eleve, date, "
+        "heure, horodatage, login_utilisateur, reduction) VALUES (:NUMERO, :NET_A_PAYER, :MONTANT_DU_VERSEMENT, "
+        ":MONTANT_DEJA_VERSE, :SOLDE, :MAT_ELEVE, :DATE, :HEURE, :HORODATAGE, :LOGIN_UTILISATEUR, :REDUCTION)");
+    // A number already present (written outside the counter) fails on the
+    // key: the next one is tried.
+    qint64 compteur = compteurVerrouille();
+    for (int attempt = 0;; ++attempt) {
+        const QString numero = formatReceiptNumber(++compteur, session().Annee);
+        binds.insert(QStringLiteral("NUMERO"), numero);
+        QSqlQuery q(dm().yearConnection());
+        bool ok = q.prepare(sql);
+        if (ok) {
+            for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+                q.bindValue(QLatin1Char(':') + it.key(), it.value());
+            ok = q.exec();
         }
-    } catch (const TAppException &e) {
-        throw TAppException(QStringLiteral("Une erreur est survenue :\r\n") + e.message());
+        if (ok) {
+            dm().execYear(QStringLiteral("UPDATE compteur_recu SET dernier = :dernier WHERE id = 1"),
+                          {{QStringLiteral("dernier"), compteur}});
+            guard.commit();
+            return numero;
+        }
+        const QSqlError err = q.lastError();
+        if (err.nativeErrorCode() != QLatin1String("1062") || attempt >= 50)
+            dm().failYear(err); // deadlocks and lock waits in French, the transaction marked ended
     }
 }
 

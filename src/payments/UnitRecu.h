@@ -72,8 +72,8 @@ QString nextReceiptNumber();
 // server date and time (hh:mm in heure, to the second in horodatage), the
 // session's login, solde = net - already paid - amount - reduction. A number
 // taken meanwhile by another desk (duplicate key) is skipped and the next one
-// tried. Returns the number. Throws TAppException
-// "Une erreur est survenue :\r\n" + the driver's text.
+// tried. Returns the number. Errors go up unprefixed (the screen adds its
+// own): deadlocks and lock waits as the data module's French text.
 QString saveRecu(const QString &matricule, const QString &login, double montant, double dejaVerse, double reduction,
                  double netAPayer);
 

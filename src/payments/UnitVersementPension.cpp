@@ -101,10 +101,11 @@ void afficherMontant(QLineEdit *edit, double montant)
 
 bool montantLisible(const TMoneyEdit *edit)
 {
-    if (edit->isValid())
+    // A refused keystroke left a text the user did not mean.
+    if (edit->isValid() && !edit->refused())
         return true;
     playFailureSound();
-    prompts().warning(money::invalidAmountText());
+    prompts().warning(edit->refused() ? edit->refusalText() : money::invalidAmountText());
     return false;
 }
 

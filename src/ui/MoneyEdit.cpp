@@ -1,8 +1,13 @@
 #include "ui/MoneyEdit.h"
 
 #include "core/Money.h"
+#include "ui/Prompts.h"
+#include "ui/Sounds.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -25,6 +30,12 @@ TMoneyValidator::TMoneyValidator(QObject *parent)
 {
 }
 
+QValidator::State TMoneyValidator::refuse(Refusal why) const
+{
+    m_lastRefusal = why;
+    return Invalid;
+}
+
 QValidator::State TMoneyValidator::validate(QString &input, int &) const
 {
     const QString s = sansEspaces(input);
@@ -32,19 +43,25 @@ QValidator::State TMoneyValidator::validate(QString &input, int &) const
         return Intermediate;
     static const QRegularExpression forme(QStringLiteral("^([0-9]*)([.,]([0-9]{0,2}))?$"));
     const QRegularExpressionMatch m = forme.match(s);
-    if (!m.hasMatch() || m.captured(1).size() > MaxIntegerDigits)
-        return Invalid;
+    if (!m.hasMatch()) {
+        // Only digits and separators, yet no amount: a third decimal or a
+        // second separator, whose loss would change the amount read.
+        static const QRegularExpression chiffres(QStringLiteral("^[0-9.,]*[.,][0-9.,]*$"));
+        return refuse(chiffres.match(s).hasMatch() ? Refusal::Separator : Refusal::Dropped);
+    }
+    if (m.captured(1).size() > MaxIntegerDigits)
+        return refuse(Refusal::Dropped);
     // Spaces only between digits of the whole part.
     const int sep = input.indexOf(QRegularExpression(QStringLiteral("[.,]")));
     if (sep >= 0 && sansEspaces(input.mid(sep)) != input.mid(sep))
-        return Invalid;
+        return refuse(Refusal::Dropped);
     if (m.captured(3).isEmpty() && !m.captured(2).isEmpty())
         return Intermediate; // "12," on the way to "12,5"
     double montant = 0;
     if (!money::parse(s, montant))
-        return Invalid;
+        return refuse(Refusal::Dropped);
     if (money::toCentimes(montant) > m_max)
-        return Invalid;
+        return refuse(Refusal::Limit);
     return Acceptable;
 }
 
@@ -54,6 +71,75 @@ TMoneyEdit::TMoneyEdit(QWidget *parent) : QLineEdit(parent)
     setValidator(m_validator);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::editingFinished, this, &TMoneyEdit::reformat);
+    // Only the user's own change lifts a refusal: the reformatting when the
+    // field is left must not.
+    connect(this, &QLineEdit::textEdited, this, [this] { m_refused = false; });
+    connect(this, &QLineEdit::inputRejected, this, &TMoneyEdit::onInputRejected);
+}
+
+QString TMoneyEdit::separatorRefusalText()
+{
+    return QStringLiteral("Montant refusé : un montant a au plus deux chiffres après la virgule, et ses milliers "
+                          "se séparent par des espaces, jamais par un point ni une virgule (par exemple 150 000 "
+                          "ou 12,50). Corrigez le montant saisi.");
+}
+
+QString TMoneyEdit::limitRefusalText() const
+{
+    const qint64 max = m_validator->maximumCentimes();
+    return QStringLiteral("Montant refusé : le montant ne peut dépasser %1. Corrigez le montant saisi.")
+        .arg(money::format(money::fromCentimes(max), max % 100 ? 2 : 0));
+}
+
+void TMoneyEdit::keyPressEvent(QKeyEvent *event)
+{
+    const QScopedValueRollback<bool> user(m_userInput, true);
+    QLineEdit::keyPressEvent(event);
+}
+
+void TMoneyEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QScopedValueRollback<bool> user(m_userInput, true);
+    QLineEdit::inputMethodEvent(event);
+}
+
+void TMoneyEdit::dropEvent(QDropEvent *event)
+{
+    const QScopedValueRollback<bool> user(m_userInput, true);
+    QLineEdit::dropEvent(event);
+}
+
+void TMoneyEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    // As QLineEdit does, keeping the menu to know its paste is the user's.
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menu = menu;
+    menu->popup(event->globalPos());
+}
+
+void TMoneyEdit::onInputRejected()
+{
+    const TMoneyValidator::Refusal why = m_validator->lastRefusal();
+    if (why == TMoneyValidator::Refusal::Dropped || m_refused || (!m_userInput && !m_menu))
+        return;
+    // Set before the warning: a modal box lets other events reach the field.
+    m_refused = true;
+    m_refusalText = why == TMoneyValidator::Refusal::Limit ? limitRefusalText() : separatorRefusalText();
+    playFailureSound();
+    prompts().warning(m_refusalText);
+}
+
+bool TMoneyEdit::read(double &amount, bool emptyAccepted) const
+{
+    if (m_refused || !isValid())
+        return false;
+    if (sansEspaces(text()).isEmpty() && !emptyAccepted)
+        return false;
+    amount = value();
+    return true;
 }
 
 void TMoneyEdit::setMaximum(double maximum)
@@ -68,6 +154,7 @@ double TMoneyEdit::maximum() const { return money::fromCentimes(m_validator->max
 void TMoneyEdit::setValue(double amount)
 {
     const qint64 c = qBound<qint64>(0, money::toCentimes(amount), m_validator->maximumCentimes());
+    m_refused = false;
     setText(money::format(money::fromCentimes(c), c % 100 ? 2 : 0));
 }
 
@@ -100,5 +187,6 @@ void TMoneyEdit::reformat()
 {
     if (sansEspaces(text()).isEmpty() || !isValid())
         return;
-    setValue(value());
+    const qint64 c = centimes();
+    setText(money::format(money::fromCentimes(c), c % 100 ? 2 : 0)); // keeps a refusal
 }

@@ -6,6 +6,7 @@
 #include "core/Fonctions.h"
 #include "core/Money.h"
 #include "core/Session.h"
+#include "core/TransactionOutcome.h"
 #include "fees/UnitFraisEleve.h"
 #include "payments/ImpressionRecu.h"
 #include "payments/UnitFormVersementParGroupe.h"
@@ -607,6 +608,102 @@ private slots:
         QCOMPARE(banque->currentText(), QStringLiteral("Banque Centrale"));
         QCOMPARE(child<QLineEdit>(w, QStringLiteral("EditRefBanque"))->text(), QStringLiteral("BC-1"));
         QVERIFY(child<QPushButton>(w, QStringLiteral("BitBtnValider"))->isEnabled());
+    }
+
+    // An amount typed with a thousands dot or a third decimal is refused at
+    // once with a French warning, and validating records nothing until the
+    // user corrects it: never a payment of 150 or 12,34.
+    void montantAmbigu_data()
+    {
+        QTest::addColumn<QString>("ecran");
+        QTest::addColumn<QString>("tape");
+        QTest::addColumn<QString>("garde"); // what the field keeps
+        for (const char *ecran : {"arbitraire", "parfrais"}) {
+            QTest::addRow("%s, thousands dot", ecran) << ecran << "150.000" << "150.00";
+            QTest::addRow("%s, third decimal", ecran) << ecran << "12,345" << "12,34";
+        }
+    }
+    void montantAmbigu()
+    {
+        QFETCH(QString, ecran);
+        QFETCH(QString, tape);
+        QFETCH(QString, garde);
+        payfix::parametre(*db, QStringLiteral("TUITIONIX_AUTHORIZED_SCHOOL_FEES_DISCOUNT_ADD_REMOUVE_AFTER_PAYMENT"),
+                          QStringLiteral("1"));
+        const QString avertissement = TMoneyEdit::separatorRefusalText();
+        QVERIFY(avertissement.startsWith(QStringLiteral("Montant refusé : ")));
+        ModalCatcher m;
+        QPointer<QDialog> w = ouvrir(m, ecran, QStringLiteral("E1"));
+        QVERIFY(w);
+        services.reset();
+        auto *montant = child<TMoneyEdit>(w, QStringLiteral("EditMontantVersement"));
+        retaper(montant, tape);
+        QCOMPARE(montant->text(), garde);
+        QCOMPARE(services.prompts.texts(TPromptService::Kind::Warning), QStringList{avertissement});
+        QCOMPARE(services.sounds.played, QList<TSound>{TSound::Echec});
+        emit montant->editingFinished(); // the field is left
+        clic(w, boutonValider(ecran));
+        QCOMPARE(services.prompts.texts(TPromptService::Kind::Warning), (QStringList{avertissement, avertissement}));
+        QCOMPARE(nombre(QStringLiteral("recu")), 0);
+        QCOMPARE(nombre(QStringLiteral("versement")), 0);
+        QVERIFY(sorties.isEmpty());
+        QVERIFY(w->isVisible());
+
+        // Above what is owed: refused too, with the limit in the message.
+        services.reset();
+        retaper(montant, QStringLiteral("150 000"));
+        QCOMPARE(montant->text(), QStringLiteral("150 00"));
+        QCOMPARE(services.prompts.texts(), QStringList{montant->limitRefusalText()});
+        clic(w, boutonValider(ecran));
+        QCOMPARE(services.prompts.lastText(), montant->limitRefusalText());
+        QCOMPARE(nombre(QStringLiteral("recu")), 0);
+
+        // Corrected, the amount is recorded as typed.
+        retaper(montant, QStringLiteral("1 500,5"));
+        clic(w, boutonValider(ecran));
+        QCOMPARE(nombre(QStringLiteral("recu")), 1);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT montant_du_versement FROM recu")).toDouble(), 1500.5);
+    }
+
+    // A failure of the receipt's own statement: a deadlock or a lock wait is
+    // told in French (after one more try for the deadlock), anything else
+    // with the driver's text under a single "Une erreur est survenue".
+    void panneRecu_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("attendu"); // empty: the driver's text
+        QTest::newRow("deadlock") << "SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'"
+                                  << outcome::abortedText(TTransactionAborted::Cause::Deadlock);
+        QTest::newRow("lock wait") << "SQLSTATE 'HY000' SET MYSQL_ERRNO = 1205, MESSAGE_TEXT = 'Lock wait timeout'"
+                                   << outcome::abortedText(TTransactionAborted::Cause::LockWait);
+        QTest::newRow("other error") << "SQLSTATE '45000' SET MESSAGE_TEXT = 'disque plein'" << QString();
+    }
+    void panneRecu()
+    {
+        QFETCH(QString, signal);
+        QFETCH(QString, attendu);
+        payfix::parametre(*db, QStringLiteral("TUITIONIX_AUTHORIZED_SCHOOL_FEES_DISCOUNT_ADD_REMOUVE_AFTER_PAYMENT"),
+                          QStringLiteral("1"));
+        db->exec(QStringLiteral("CREATE TRIGGER panne_recu BEFORE INSERT ON recu FOR EACH ROW SIGNAL ") + signal);
+        ModalCatcher m;
+        QDialog *w = ouvrir(m, QStringLiteral("arbitraire"), QStringLiteral("E1"));
+        QVERIFY(w);
+        services.reset();
+        retaper(child<TMoneyEdit>(w, QStringLiteral("EditMontantVersement")), QStringLiteral("1000"));
+        clic(w, QStringLiteral("BitBtnValider"));
+        const QString prefixe = QStringLiteral("Une erreur est survenue. Opération annulée.\r");
+        QCOMPARE(services.prompts.shown.size(), 1);
+        const QString texteMontre = services.prompts.lastText();
+        if (attendu.isEmpty()) {
+            QVERIFY2(texteMontre.startsWith(prefixe) && texteMontre.contains(QStringLiteral("disque plein")),
+                     qPrintable(texteMontre));
+            QCOMPARE(texteMontre.count(QStringLiteral("Une erreur est survenue")), 1);
+        } else {
+            QCOMPARE(texteMontre, prefixe + attendu);
+        }
+        QCOMPARE(nombre(QStringLiteral("recu")), 0);
+        QCOMPARE(nombre(QStringLiteral("versement")), 0);
+        QVERIFY(w->isVisible());
     }
 
     // While a payment is being recorded and printed the button is disabled:

@@ -192,7 +192,8 @@ int main(int argc, char **argv)
             const demo::TDemoResult r = demo::construire(demoOptions);
             out << "École de démonstration " << r.annee << " : " << r.classes << " classes, " << r.eleves << " élèves, "
                 << r.frais << " frais, " << r.reductions << " réductions, " << r.versements << " versements, "
-                << r.annulations << " reçus annulés.\n";
+                << r.annulations << " reçus annulés, " << r.depenses << " dépenses, " << r.autresRecettes
+                << " autres recettes.\n";
             for (const QString &remarque : r.remarques)
                 out << "Remarque : " << remarque << "\n";
             out << "Administrateur : login " << r.login << ", mot de passe " << r.motDePasse << "\n";
