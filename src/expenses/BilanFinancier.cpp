@@ -9,6 +9,7 @@
 #include "core/SqlLists.h"
 #include "reports/Report.h"
 #include "reports/ReportHeader.h"
+#include "reports/ReportLayout.h"
 
 #include <QSqlQuery>
 #include <functional>
@@ -141,53 +142,27 @@ QSqlQuery sortiesCategories(bool unJour, const QDate &debut, const QDate &fin, c
 
 QString montant(double v, const QString &devise) { return money::format(v, 2) + devise; }
 
-void pageA4(TReport &report)
-{
-    report.setPageSize(QPageSize::A4);
-    report.setOrientation(QPageLayout::Portrait);
-    report.setMargins(QMarginsF(10, 10, 10, 10));
-}
-
-double sommeColonne(const TReportContext &c, const QString &col)
-{
-    qint64 centimes = 0;
-    if (c.data)
-        for (const QVariantMap &r : c.data->rows())
-            centimes += money::toCentimes(r.value(col).toDouble());
-    return money::fromCentimes(centimes);
-}
-
 // Title band, column heads, one line per row, and a summary of the column
 // sums; the first column is the day.
 TReportDocument etat(const QString &nom, const TReportData &rows, const QString &titre, const QStringList &titres,
                      const QStringList &colonnes, const QString &devise, const QString &libelleTotal)
 {
     TReport report(nom);
-    pageA4(report);
+    rapport::pageA4(report);
     const double w = report.contentWidth();
-    TReportBand *title = report.addBand(TBandKind::Title, 0, QStringLiteral("TitleBand"));
-    const double bottom = addStandardHeader(title, w);
-    QString t = titre;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const QFont ft = reportFont(12, true);
-    const double h = std::max(8.0, reportTextHeightMm(t, ft, w, true) + 2);
-    title->addLabel(QStringLiteral("QRLabelTitre"), t, QRectF(0, bottom + 3, w, h), ft, Qt::AlignCenter)->setWordWrap(true);
-    title->setHeight(bottom + 3 + h + 3);
+    rapport::bandeTitre(report, titre, w);
 
     const double cDate = 34;
     const double cMontant = (w - cDate) / colonnes.size();
     const QFont bold = reportFont(9, true);
     const QFont normal = reportFont(9);
     const Qt::Alignment droite = Qt::AlignRight | Qt::AlignVCenter;
-    TReportBand *head = report.addBand(TBandKind::ColumnHeader, 7, QStringLiteral("ColumnHeaderBand"));
-    head->addLabel(QStringLiteral("QRLabelDate"), titres.at(0), QRectF(0, 0, cDate, 7), bold, Qt::AlignCenter)
-        ->setBorders(TReportElement::AllBorders)
-        .setBackground(QColor(225, 225, 225));
+    QList<rapport::Colonne> heads{{QStringLiteral("Date"), titres.at(0), cDate}};
     for (int i = 0; i < colonnes.size(); ++i)
-        head->addLabel(QStringLiteral("QRLabel") + colonnes.at(i), titres.at(i + 1),
-                       QRectF(cDate + i * cMontant, 0, cMontant, 7), bold, Qt::AlignCenter)
-            ->setBorders(TReportElement::AllBorders)
-            .setBackground(QColor(225, 225, 225));
+        heads.append({colonnes.at(i), titres.at(i + 1), cMontant});
+    QList<double> x, l;
+    rapport::placer(heads, w, x, l);
+    rapport::entetes(report, heads, x, l);
 
     TReportBand *detail = report.addBand(TBandKind::Detail, 6, QStringLiteral("DetailBand"));
     detail->addField(QStringLiteral("QRDBTextDate"), QStringLiteral("date"), QRectF(0, 0, cDate, 6), {}, normal,
@@ -212,7 +187,7 @@ TReportDocument etat(const QString &nom, const TReportData &rows, const QString 
         summary
             ->addExpression(
                 QStringLiteral("QRExprTotal") + col,
-                [col, devise](const TReportContext &c) { return QVariant(montant(sommeColonne(c, col), devise)); },
+                [col, devise](const TReportContext &c) { return QVariant(montant(c.sum(col), devise)); },
                 QRectF(cDate + i * cMontant, 1, cMontant, 7), {}, bold, droite)
             ->setBorders(TReportElement::AllBorders)
             .setBackground(QColor(240, 240, 240));

@@ -11,6 +11,7 @@
 #include "reports/ExcelExport.h"
 #include "reports/Report.h"
 #include "reports/ReportHeader.h"
+#include "reports/ReportLayout.h"
 #include "reports/ReportOutput.h"
 
 #include <QDate>
@@ -21,6 +22,11 @@
 namespace bilan {
 
 namespace {
+
+using rapport::Colonne;
+using rapport::entetes;
+using rapport::pageA4;
+using rapport::placer;
 
 QString aujourdhui()
 {
@@ -62,57 +68,6 @@ TReportData avecDerives(const TReportData &in)
     return out;
 }
 
-double somme(const TReportContext &c, const QString &col)
-{
-    qint64 centimes = 0;
-    if (!c.data)
-        return 0;
-    for (int i = std::max(0, c.firstRow); i <= c.lastRow && i < c.data->rowCount(); ++i)
-        centimes += money::toCentimes(c.data->row(i).value(col).toDouble());
-    return money::fromCentimes(centimes);
-}
-
-QString texteTitre(const QString &titre)
-{
-    QString t = titre;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return t;
-}
-
-struct Colonne {
-    QString nom;   // element suffix
-    QString titre;
-    double largeur; // 0: what is left
-};
-
-// Lays out column heads and returns x positions and widths.
-void placerColonnes(const QList<Colonne> &cols, double w, QList<double> &x, QList<double> &largeurs)
-{
-    double fixe = 0;
-    for (const Colonne &c : cols)
-        fixe += c.largeur;
-    double pos = 0;
-    for (const Colonne &c : cols) {
-        const double l = c.largeur > 0 ? c.largeur : w - fixe;
-        x << pos;
-        largeurs << l;
-        pos += l;
-    }
-}
-
-TReportBand *titreEtEntete(TReport &report, const QString &titre, double w)
-{
-    TReportBand *title = report.addBand(TBandKind::Title, 0, QStringLiteral("TitleBand"));
-    const double bottom = addStandardHeader(title, w);
-    const QString t = texteTitre(titre);
-    const QFont f = reportFont(12, true);
-    const double h = std::max(8.0, reportTextHeightMm(t, f, w, true) + 2);
-    title->addLabel(QStringLiteral("QRLabelTitre"), t, QRectF(0, bottom + 3, w, h), f, Qt::AlignCenter)
-        ->setWordWrap(true);
-    title->setHeight(bottom + 3 + h + 3);
-    return title;
-}
-
 const QString Entier = QStringLiteral("#,##0");
 const QString Decimal = QStringLiteral("#,##0.00");
 
@@ -135,16 +90,12 @@ void colonnesParEleve(TReport &report, const QList<Colonne> &cols, double w, con
                       bool toutEnRetourLigne)
 {
     QList<double> x, l;
-    placerColonnes(cols, w, x, l);
-    const QFont bold = reportFont(9, true);
+    placer(cols, w, x, l);
     const QFont normal = reportFont(8);
-    TReportBand *head = report.addBand(TBandKind::ColumnHeader, 7, QStringLiteral("ColumnHeaderBand"));
+    entetes(report, cols, x, l);
     TReportBand *detail = report.addBand(TBandKind::Detail, 6, QStringLiteral("DetailBand"));
     for (int i = 0; i < cols.size(); ++i) {
         const Colonne &c = cols.at(i);
-        head->addLabel(QStringLiteral("QRLabel") + c.nom, c.titre, QRectF(x.at(i), 0, l.at(i), 7), bold, Qt::AlignCenter)
-            ->setBorders(TReportElement::AllBorders)
-            .setBackground(QColor(225, 225, 225));
         const QRectF r(x.at(i), 0, l.at(i), 6);
         const QString name = QStringLiteral("QRDBText") + c.nom;
         const bool noms = c.nom == QLatin1String("Noms");
@@ -166,14 +117,6 @@ void colonnesParEleve(TReport &report, const QList<Colonne> &cols, double w, con
         if (toutEnRetourLigne || noms)
             e->setWordWrap(true);
     }
-}
-
-// A4 portrait, 10 mm margins: the page of every statement.
-void pageA4(TReport &report)
-{
-    report.setPageSize(QPageSize::A4);
-    report.setOrientation(QPageLayout::Portrait);
-    report.setMargins(QMarginsF(10, 10, 10, 10));
 }
 
 } // namespace
@@ -377,7 +320,7 @@ TReportDocument documentBilanDetaille(const TReportData &rows, const QString &ti
     TReport report(QStringLiteral("Timp_bilvers_niv"));
     pageA4(report);
     const double w = report.contentWidth();
-    titreEtEntete(report, titre, w);
+    rapport::bandeTitre(report, titre, w);
 
     const QList<Colonne> cols = {
         {QStringLiteral("Numero"), QStringLiteral("N°"), 10},
@@ -415,7 +358,7 @@ TReportDocument documentBilanDetaille(const TReportData &rows, const QString &ti
         summary->addLabel(QStringLiteral("QRLabelTotal") + col, libelle, QRectF(w - 110, y, 55, 6), bold,
                           Qt::AlignRight | Qt::AlignVCenter);
         TReportElement *e = summary->addExpression(
-            QStringLiteral("QRExprTotal") + col, [col](const TReportContext &c) { return QVariant(somme(c, col)); },
+            QStringLiteral("QRExprTotal") + col, [col](const TReportContext &c) { return QVariant(c.sum(col)); },
             QRectF(w - 53, y, 53, 6), Decimal, bold, Qt::AlignRight | Qt::AlignVCenter);
         if (masquerFinances)
             e->setBeforePrint([](TElementPrint &p) { p.text.clear(); });
@@ -520,7 +463,7 @@ TReportDocument documentBilanResume(const TReportData &rows, const QString &titr
     TReport report(QStringLiteral("TFormimp_billant_versement_resume"));
     pageA4(report);
     const double w = report.contentWidth();
-    titreEtEntete(report, titre, w);
+    rapport::bandeTitre(report, titre, w);
 
     const QList<Colonne> cols = {
         {QStringLiteral("code_classe"), QStringLiteral("Classe"), 0},
@@ -532,14 +475,14 @@ TReportDocument documentBilanResume(const TReportData &rows, const QString &titr
         {QStringLiteral("effectif"), QStringLiteral("Effectif"), 15},
     };
     QList<double> x, l;
-    placerColonnes(cols, w, x, l);
+    placer(cols, w, x, l);
     const QFont bold = reportFont(9, true);
     const QFont normal = reportFont(8);
     const Qt::Alignment droite = Qt::AlignRight | Qt::AlignVCenter;
 
     const auto taux = [](const TReportContext &c) {
-        return QVariant(tauxRecouvrement(somme(c, QStringLiteral("TOTAL")), somme(c, QStringLiteral("REDUCTION")),
-                                         somme(c, QStringLiteral("TOTAL_VERSE"))));
+        return QVariant(tauxRecouvrement(c.sum(QStringLiteral("TOTAL")), c.sum(QStringLiteral("REDUCTION")),
+                                         c.sum(QStringLiteral("TOTAL_VERSE"))));
     };
     // A line of sums over the current group (or the whole report).
     const auto ligneSommes = [&](TReportBand *band, const QString &prefixe, double y, const QFont &f) {
@@ -555,7 +498,7 @@ TReportDocument documentBilanResume(const TReportData &rows, const QString &titr
                     r, Entier, f, droite);
             else
                 e = band->addExpression(
-                    prefixe + col, [col](const TReportContext &c) { return QVariant(somme(c, col)); }, r, Decimal, f,
+                    prefixe + col, [col](const TReportContext &c) { return QVariant(c.sum(col)); }, r, Decimal, f,
                     droite);
             e->setBorders(TReportElement::AllBorders);
         }
@@ -570,11 +513,7 @@ TReportDocument documentBilanResume(const TReportData &rows, const QString &titr
                             + c.value(QStringLiteral("Libelle_section")).toString());
         },
         QRectF(0, 1, w, 6), {}, reportFont(10, true));
-    for (int i = 0; i < cols.size(); ++i)
-        sh->addLabel(QStringLiteral("QRLabel") + cols.at(i).nom, cols.at(i).titre, QRectF(x.at(i), 8, l.at(i), 7), bold,
-                     Qt::AlignCenter)
-            ->setBorders(TReportElement::AllBorders)
-            .setBackground(QColor(225, 225, 225));
+    entetes(report, cols, x, l, sh, 8);
 
     TReportGroup *niveau = report.addGroup(QStringLiteral("code_niveau"));
     TReportBand *nf = niveau->footer(7);
@@ -640,7 +579,7 @@ TReportDocument documentBilanResume(const TReportData &rows, const QString &titr
             summary->addExpression(QStringLiteral("QRExprTotalTaux"), taux, QRectF(w - 53, y, 53, 6), {}, bold, droite);
         else
             summary->addExpression(
-                QStringLiteral("QRExprTotal") + col, [col](const TReportContext &c) { return QVariant(somme(c, col)); },
+                QStringLiteral("QRExprTotal") + col, [col](const TReportContext &c) { return QVariant(c.sum(col)); },
                 QRectF(w - 53, y, 53, 6), Decimal, bold, droite);
         y += 6.5;
     }
@@ -690,7 +629,7 @@ TReportDocument documentBilanReductions(const TReportData &rows, const QString &
     TReport report(QStringLiteral("TFormEtatBilanReductionDetaille"));
     pageA4(report);
     const double w = report.contentWidth();
-    titreEtEntete(report, titre, w);
+    rapport::bandeTitre(report, titre, w);
 
     const QList<Colonne> cols = {
         {QStringLiteral("Numero"), QStringLiteral("N°"), 10},
@@ -717,7 +656,7 @@ TReportDocument documentBilanReductions(const TReportData &rows, const QString &
                       QRectF(w - 110, 3, 55, 6), bold, Qt::AlignRight | Qt::AlignVCenter);
     summary->addExpression(
         QStringLiteral("QRExprTotalReduction"),
-        [](const TReportContext &c) { return QVariant(somme(c, QStringLiteral("montant_reduction"))); },
+        [](const TReportContext &c) { return QVariant(c.sum(QStringLiteral("montant_reduction"))); },
         QRectF(w - 53, 3, 53, 6), Decimal, bold, Qt::AlignRight | Qt::AlignVCenter);
 
     finir(report, w);

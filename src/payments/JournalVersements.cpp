@@ -11,6 +11,7 @@
 #include "reports/ExcelExport.h"
 #include "reports/Report.h"
 #include "reports/ReportHeader.h"
+#include "reports/ReportLayout.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -18,6 +19,12 @@
 namespace journalvers {
 
 namespace {
+
+using rapport::Colonne;
+using rapport::bandeTitre;
+using rapport::entetes;
+using rapport::pageA4;
+using rapport::placer;
 
 TALDataModule &dm() { return dataModule(); }
 
@@ -108,72 +115,10 @@ const QString JointuresFrais =
 
 // ---- Layout helpers ----------------------------------------------------------------
 
-struct Colonne {
-    QString nom;
-    QString titre;
-    double largeur; // 0: what is left
-};
-
-void placer(const QList<Colonne> &cols, double w, QList<double> &x, QList<double> &l)
-{
-    double fixe = 0;
-    for (const Colonne &c : cols)
-        fixe += c.largeur;
-    double pos = 0;
-    for (const Colonne &c : cols) {
-        const double largeur = c.largeur > 0 ? c.largeur : std::max(10.0, w - fixe);
-        x << pos;
-        l << largeur;
-        pos += largeur;
-    }
-}
-
-void pageA4(TReport &report)
-{
-    report.setPageSize(QPageSize::A4);
-    report.setOrientation(QPageLayout::Portrait);
-    report.setMargins(QMarginsF(10, 10, 10, 10));
-}
-
-void bandeTitre(TReport &report, const QString &titre, double w)
-{
-    TReportBand *title = report.addBand(TBandKind::Title, 0, QStringLiteral("TitleBand"));
-    const double bottom = addStandardHeader(title, w);
-    QString t = titre;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const QFont f = reportFont(12, true);
-    const double h = std::max(8.0, reportTextHeightMm(t, f, w, true) + 2);
-    title->addLabel(QStringLiteral("QRLabelTitre"), t, QRectF(0, bottom + 3, w, h), f, Qt::AlignCenter)->setWordWrap(true);
-    title->setHeight(bottom + 3 + h + 3);
-}
-
-TReportBand *entetes(TReport &report, const QList<Colonne> &cols, const QList<double> &x, const QList<double> &l,
-                     TReportBand *band = nullptr, double y = 0)
-{
-    if (!band)
-        band = report.addBand(TBandKind::ColumnHeader, 7, QStringLiteral("ColumnHeaderBand"));
-    for (int i = 0; i < cols.size(); ++i)
-        band->addLabel(QStringLiteral("QRLabel") + cols.at(i).nom, cols.at(i).titre, QRectF(x.at(i), y, l.at(i), 7),
-                       reportFont(9, true), Qt::AlignCenter)
-            ->setBorders(TReportElement::AllBorders)
-            .setBackground(QColor(225, 225, 225));
-    return band;
-}
-
 void finir(TReport &report, double w)
 {
     addStandardPageFooter(report, w);
     initReportHeader(report, session().Annee);
-}
-
-double sommeGroupe(const TReportContext &c, const QString &col)
-{
-    qint64 centimes = 0;
-    if (!c.data)
-        return 0;
-    for (int i = std::max(0, c.firstRow); i <= c.lastRow && i < c.data->rowCount(); ++i)
-        centimes += money::toCentimes(c.data->row(i).value(col).toDouble());
-    return money::fromCentimes(centimes);
 }
 
 // A total line and its words below it, from y; returns the next y.
@@ -644,7 +589,7 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
                  reportFont(10, true));
     // The sub-total sits under the amounts of its own rows.
     TReportBand *gf = groupe->footer(8);
-    const auto sousTotal = [](const TReportContext &c) { return QVariant(sommeGroupe(c, QStringLiteral("montant"))); };
+    const auto sousTotal = [](const TReportContext &c) { return QVariant(c.sum(QStringLiteral("montant"))); };
     gf->addLabel(QStringLiteral("QRLabelSousTotal"), QStringLiteral("Sous-total :"), QRectF(0, 1, x.at(3) - 2, 6), bold,
                  droite);
     gf->addExpression(QStringLiteral("QRExprSousTotal"), sousTotal, QRectF(x.at(3), 1, l.at(3), 6), Entier, bold, droite)
@@ -861,7 +806,7 @@ TReportDocument documentJournalResume(const TReportData &rows, const QString &ti
     const auto sommes = [&](TReportBand *band, const QString &prefixe, double y) {
         band->addExpression(
                 prefixe + QStringLiteral("TOTAL_VERSE"),
-                [](const TReportContext &c) { return QVariant(sommeGroupe(c, QStringLiteral("TOTAL_VERSE"))); },
+                [](const TReportContext &c) { return QVariant(c.sum(QStringLiteral("TOTAL_VERSE"))); },
                 QRectF(x.at(1), y, l.at(1), 6), Entier, bold, droite)
             ->setBorders(TReportElement::AllBorders);
         band->addExpression(
