@@ -1,13 +1,35 @@
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
+#include "core/ServerList.h"
 #include "core/Session.h"
 #include "core/TransactionOutcome.h"
+
+#include <QHash>
 
 #include <QSqlError>
 #include <QSqlRecord>
 
 namespace {
 TALDataModule *g_instance = nullptr;
+
+// The servers each connection may use and the one it uses now.
+struct TTarget {
+    QList<servers::TAddress> list;
+    int current = 0;
+};
+QHash<QString, TTarget> &targets()
+{
+    static QHash<QString, TTarget> t;
+    return t;
+}
+
+QString serversText(const QList<servers::TAddress> &list)
+{
+    QStringList parts;
+    for (const servers::TAddress &a : list)
+        parts << (a.port > 0 ? QStringLiteral("%1:%2").arg(a.host).arg(a.port) : a.host);
+    return parts.join(QStringLiteral(", "));
+}
 
 QString driverError(const QSqlError &e)
 {
@@ -29,8 +51,10 @@ bool TALDataModule::isConnectionLostCode(const QString &code)
 {
     // Gone away, lost during a query (plain and extended), killed, dropped
     // for inactivity, server shutting down.
+    // 1047: a cluster node that lost its cluster refuses every statement.
     static const QStringList codes{QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055"),
-                                   QStringLiteral("1927"), QStringLiteral("4031"), QStringLiteral("1053")};
+                                   QStringLiteral("1927"), QStringLiteral("4031"), QStringLiteral("1053"),
+                                   QStringLiteral("1047")};
     return codes.contains(code);
 }
 
@@ -100,23 +124,43 @@ QStringList TALDataModule::connectionParams(const TSession &s, const QString &da
 void TALDataModule::applyParams(QSqlDatabase &db, const TSession &s, const QString &database)
 {
     db.close();
-    db.setHostName(s.Serveur);
-    db.setDatabaseName(database);
-    db.setUserName(s.Utilisateur);
     bool ok = false;
     const int port = s.Port.trimmed().toInt(&ok);
-    db.setPort(ok ? port : -1);
+    const bool portOk = ok && port > 0 && port <= 65535;
+    TTarget t;
+    t.list = servers::parse(s.Serveur, portOk ? QString::number(port) : QString());
+    targets().insert(db.connectionName(), t);
+    db.setHostName(t.list.first().host);
+    db.setPort(t.list.first().port);
+    db.setDatabaseName(database);
+    db.setUserName(s.Utilisateur);
     db.setPassword(s.MotDePasse);
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
 }
 
+namespace {
+// Opens db on the first of its servers that answers, starting with the one
+// it used last. Throws with the driver's text when none answers.
+void openAnswering(QSqlDatabase &db)
+{
+    auto it = targets().find(db.connectionName());
+    if (it == targets().end() || it->list.size() < 2) {
+        if (!db.open())
+            throw TAppException(driverError(db.lastError()));
+        return;
+    }
+    if (servers::openFirstAnswering(db, it->list, &it->current))
+        return;
+    throw TAppException(QStringLiteral("Aucun des serveurs de base de données (%1) ne répond.\r\n")
+                            .arg(serversText(it->list))
+                        + db.lastError().text().trimmed());
+}
+} // namespace
+
 void TALDataModule::prove(QSqlDatabase &db)
 {
-    const bool ok = db.open();
-    const QSqlError err = db.lastError();
+    openAnswering(db);
     db.close();
-    if (!ok)
-        throw TAppException(driverError(err));
 }
 
 void TALDataModule::configureGlobalConnection(const TSession &s, const QString &database)
@@ -149,8 +193,8 @@ void TALDataModule::closeConnections()
 QSqlDatabase TALDataModule::opened(const QString &name)
 {
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (!db.isOpen() && !db.open())
-        throw TAppException(driverError(db.lastError()));
+    if (!db.isOpen())
+        openAnswering(db);
     return db;
 }
 

@@ -2,6 +2,7 @@
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
+#include "core/ServerList.h"
 #include "core/SqlScript.h"
 
 #include <QRandomGenerator>
@@ -38,12 +39,12 @@ void TDatabaseSetup::connect()
     // A bad port is never replaced by the driver's default: that could reach another server.
     if (!isValidPort(port))
         throw TAppException(invalidPortText(port));
-    db.setHostName(host);
-    db.setPort(port.trimmed().toInt());
     db.setUserName(user);
     db.setPassword(password);
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
-    if (db.open())
+    // The host may list the nodes of a cluster: the first that answers.
+    int current = 0;
+    if (servers::openFirstAnswering(db, servers::parse(host, port), &current))
         return;
     const QSqlError err = db.lastError();
     const QString code = err.nativeErrorCode();

@@ -1,4 +1,5 @@
 #include "core/Fonctions.h"
+#include "core/ServerList.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 
@@ -63,15 +64,17 @@ bool testDatabaseConnection(const QString &database, const QString &user, const 
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setHostName(host);
         db.setDatabaseName(database);
         db.setUserName(user);
         bool portOk = false;
         const int p = port.trimmed().toInt(&portOk);
-        db.setPort(portOk ? p : -1);
         db.setPassword(password);
         db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
-        ok = db.open();
+        try {
+            ok = servers::openConfigured(db, host, portOk && p > 0 && p <= 65535 ? QString::number(p) : QString());
+        } catch (const TAppException &) {
+            ok = false; // a malformed server list answers nothing
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -1,6 +1,9 @@
 #include "core/TransactionOutcome.h"
 #include "core/TransactionGuard.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 namespace outcome {
 
 QString uncertainLead() { return QStringLiteral("La connexion au serveur de base de données a été perdue"); }
@@ -31,6 +34,19 @@ QString abortedText(TTransactionAborted::Cause cause)
                           "interrompue. Veuillez réessayer.");
 }
 
+void pauseBeforeRetry(int attempt)
+{
+    const int ceiling = 20 + 30 * qMin(attempt, 8);
+    QThread::msleep(quint64(QRandomGenerator::global()->bounded(5, ceiling)));
+}
+
+QString repeatedConflictText(int attempts)
+{
+    return QStringLiteral("D'autres postes modifiaient les mêmes données : l'opération a été refusée %1 fois de suite "
+                          "et n'a pas été enregistrée. Veuillez réessayer dans un instant.")
+        .arg(attempts);
+}
+
 TCheck checkAfterLostCommit(const std::function<bool()> &isRecorded)
 {
     try {
@@ -38,6 +54,13 @@ TCheck checkAfterLostCommit(const std::function<bool()> &isRecorded)
         if (dm.InTransaction())
             return TCheck::Unknown;
         dm.dropYearConnection();
+        // On a cluster the new connection may reach another node: its reads
+        // wait until it has applied what the cluster committed before them.
+        // A server without the setting has nothing to wait for.
+        try {
+            dm.execYear(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+        } catch (const TAppException &) {
+        }
         // Committed reads, so the locking read sees what the lost transaction
         // committed, and no gap lock held against other desks meanwhile.
         dm.execYear(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));

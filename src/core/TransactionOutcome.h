@@ -49,27 +49,44 @@ TCheck checkAfterLostCommit(const std::function<bool()> &isRecorded);
 
 } // namespace outcome
 
+namespace outcome {
+// A change refused for a conflict is run again at most this many times in all.
+inline constexpr int MaxConflictAttempts = 10;
+// Waits a short, growing and random time before another attempt, so two
+// desks that met do not meet again at once.
+void pauseBeforeRetry(int attempt);
+// Why a change refused for conflicts every time is given up.
+QString repeatedConflictText(int attempts);
+} // namespace outcome
+
 // Runs one whole change (f opens its own outermost transaction) and runs it
-// once more when the server chose it as a deadlock victim and nothing was
-// committed meanwhile. Inside someone else's transaction f runs once: the
-// deadlock ended that transaction too, so only its owner may start again.
+// again when the server refused it for a conflict with another desk (a
+// deadlock victim, or a cluster's certification refusing it at commit) and
+// nothing was committed meanwhile, up to MaxConflictAttempts in all. Inside
+// someone else's transaction f runs once: the conflict ended that transaction
+// too, so only its owner may start again.
 template <typename F>
 auto retryOnDeadlock(F &&f) -> decltype(f())
 {
     TALDataModule &dm = dataModule();
     if (dm.InTransaction())
         return f();
-    const quint64 commits = dm.commitCount();
-    try {
-        return f();
-    } catch (const TUncertainOutcome &) {
-        throw;
-    } catch (const TAppException &) {
-        // The data module remembers why the server ended the transaction,
-        // even when a caller rewrapped the error on its way up.
-        if (dm.InTransaction() || dm.commitCount() != commits
-            || !dm.lastTransactionEndedBy(TTransactionAborted::Cause::Deadlock))
+    for (int attempt = 1;; ++attempt) {
+        const quint64 commits = dm.commitCount();
+        try {
+            return f();
+        } catch (const TUncertainOutcome &) {
             throw;
+        } catch (const TAppException &) {
+            // The data module remembers why the server ended the transaction,
+            // even when a caller rewrapped the error on its way up.
+            if (dm.InTransaction() || dm.commitCount() != commits
+                || !dm.lastTransactionEndedBy(TTransactionAborted::Cause::Deadlock))
+                throw;
+            if (attempt >= outcome::MaxConflictAttempts)
+                throw TTransactionAborted(TTransactionAborted::Cause::Deadlock,
+                                          outcome::repeatedConflictText(attempt));
+        }
+        outcome::pauseBeforeRetry(attempt);
     }
-    return f();
 }

@@ -74,7 +74,10 @@ public:
     {
         if (!m_pris)
             return;
-        namedlock::release(dm().yearConnection(), QStringLiteral("recu"));
+        // Never reopen a connection here: the server may be gone, and a
+        // destructor must not throw. A lost connection took the lock with it.
+        namedlock::release(QSqlDatabase::database(QLatin1String(TALDataModule::YearConnectionName), false),
+                           QStringLiteral("recu"));
     }
     TTourDeCaisse(const TTourDeCaisse &) = delete;
     TTourDeCaisse &operator=(const TTourDeCaisse &) = delete;

@@ -666,14 +666,14 @@ private slots:
     }
 
     // A failure of the receipt's own statement: a deadlock or a lock wait is
-    // told in French (after one more try for the deadlock), anything else
+    // told in French (after several more tries for the deadlock), anything else
     // with the driver's text under a single "Une erreur est survenue".
     void panneRecu_data()
     {
         QTest::addColumn<QString>("signal");
         QTest::addColumn<QString>("attendu"); // empty: the driver's text
         QTest::newRow("deadlock") << "SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'"
-                                  << outcome::abortedText(TTransactionAborted::Cause::Deadlock);
+                                  << outcome::repeatedConflictText(outcome::MaxConflictAttempts);
         QTest::newRow("lock wait") << "SQLSTATE 'HY000' SET MYSQL_ERRNO = 1205, MESSAGE_TEXT = 'Lock wait timeout'"
                                    << outcome::abortedText(TTransactionAborted::Cause::LockWait);
         QTest::newRow("other error") << "SQLSTATE '45000' SET MESSAGE_TEXT = 'disque plein'" << QString();

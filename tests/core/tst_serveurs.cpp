@@ -1,0 +1,163 @@
+#include "TestDatabase.h"
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/ServerList.h"
+#include "core/Session.h"
+#include "core/TransactionGuard.h"
+#include "core/TransactionOutcome.h"
+#include "payments/CutProxy.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+// The configuration's server may list several servers (a cluster's nodes):
+// the first that answers is used, and a connection lost outside a
+// transaction comes back on the next one. A change refused for a conflict
+// (a deadlock, a cluster's certification) is run again from the start, a
+// bounded number of times.
+namespace {
+// A port on which nothing listens.
+int deadPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const int p = s.serverPort();
+    s.close();
+    return p;
+}
+} // namespace
+
+class TestServeurs : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db;
+
+    void reconnect(const QString &servers)
+    {
+        TSession &s = session();
+        s.Serveur = servers;
+        dataModule().configureGlobalConnection(s, s.BaseDeDonneesAL);
+        dataModule().configureYearConnection(s, s.BaseDeDonnees);
+    }
+
+private slots:
+    void init() { db = std::make_unique<TestDatabase>(); }
+    void cleanup() { db.reset(); }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // "host|port;..." or "!" when refused
+        QTest::newRow("one host") << "db.lycee" << "db.lycee|3306";
+        QTest::newRow("host and port") << "10.0.0.5:3307" << "10.0.0.5|3307";
+        QTest::newRow("three nodes, spaces") << " n1:4001 , n2 ,n3:4003" << "n1|4001;n2|3306;n3|4003";
+        QTest::newRow("empty entries skipped") << ", n1,," << "n1|3306";
+        QTest::newRow("empty: local default") << "" << "|3306";
+        QTest::newRow("bare IPv6") << "::1" << "::1|3306";
+        QTest::newRow("IPv6 with port") << "[::1]:3310" << "::1|3310";
+        QTest::newRow("port 0") << "n1:0" << "!";
+        QTest::newRow("port not a number") << "n1:abc" << "!";
+        QTest::newRow("port too large") << "n1:65536" << "!";
+        QTest::newRow("unclosed bracket") << "[::1:3310" << "!";
+    }
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QString got;
+        try {
+            QStringList parts;
+            for (const servers::TAddress &a : servers::parse(text, QStringLiteral("3306")))
+                parts << a.host + QLatin1Char('|') + QString::number(a.port);
+            got = parts.join(QLatin1Char(';'));
+        } catch (const TAppException &e) {
+            got = QStringLiteral("!");
+            QVERIFY(e.message().contains(QStringLiteral("invalide")));
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void premierQuiRepond()
+    {
+        const QString real = TestDatabase::host() + QLatin1Char(':') + TestDatabase::port();
+        QVERIFY_THROWS_NO_EXCEPTION(reconnect(QStringLiteral("127.0.0.1:%1, %2").arg(deadPort()).arg(real)));
+        QCOMPARE(dataModule().scalarYear(QStringLiteral("SELECT 1")).toInt(), 1);
+        QCOMPARE(dataModule().scalarGlobal(QStringLiteral("SELECT 1")).toInt(), 1);
+    }
+
+    void aucunNeRepond()
+    {
+        try {
+            reconnect(QStringLiteral("127.0.0.1:%1,127.0.0.1:%2").arg(deadPort()).arg(deadPort()));
+            QFAIL("connected to a dead server");
+        } catch (const TAppException &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Aucun des serveurs de base de données")),
+                     qPrintable(e.message()));
+        }
+    }
+
+    void connexionPerdueHorsTransaction()
+    {
+        const QString real = TestDatabase::host() + QLatin1Char(':') + TestDatabase::port();
+        auto proxy = std::make_unique<CutProxy>(TestDatabase::port().toInt());
+        QVERIFY_THROWS_NO_EXCEPTION(reconnect(QStringLiteral("127.0.0.1:%1,%2").arg(proxy->port()).arg(real)));
+        const qint64 avant = dataModule().scalarYear(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        // The first server dies: a read goes on on the second one.
+        proxy.reset();
+        qint64 apres = 0;
+        QVERIFY_THROWS_NO_EXCEPTION(
+            apres = dataModule().scalarYear(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong());
+        QVERIFY(apres != 0 && apres != avant);
+        // Writes go on there too, in transactions of their own.
+        QVERIFY_THROWS_NO_EXCEPTION(inTransaction([] {
+            dataModule().execYear(QStringLiteral("INSERT INTO langue (id, code, libelle) VALUES (9, 'DE', 'Allemand')"));
+        }));
+        QCOMPARE(db->count(QStringLiteral("langue"), QStringLiteral("id = 9")), 1);
+    }
+
+    void conflitsRejoues_data()
+    {
+        QTest::addColumn<int>("refus");     // how many times the server refuses the change
+        QTest::addColumn<bool>("enregistre");
+        QTest::newRow("once") << 1 << true;
+        QTest::newRow("three times") << 3 << true;
+        QTest::newRow("every time") << 1000 << false;
+    }
+    void conflitsRejoues()
+    {
+        QFETCH(int, refus);
+        QFETCH(bool, enregistre);
+        // The count of attempts lives in a table outside transactions, so
+        // the rollback of each refused attempt leaves it.
+        db->exec(QStringLiteral("CREATE TABLE essais (n INT NOT NULL) ENGINE=Aria"));
+        db->exec(QStringLiteral("INSERT INTO essais VALUES (0)"));
+        db->exec(QStringLiteral("CREATE TRIGGER conflit BEFORE INSERT ON langue FOR EACH ROW BEGIN "
+                                "UPDATE essais SET n = n + 1; "
+                                "IF (SELECT n FROM essais) <= %1 THEN "
+                                "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'; "
+                                "END IF; END")
+                     .arg(refus));
+        const auto change = [] {
+            inTransaction([] {
+                dataModule().execYear(QStringLiteral("INSERT INTO langue (id, code, libelle) VALUES (9, 'DE', 'Allemand')"));
+            });
+        };
+        QString erreur;
+        try {
+            retryOnDeadlock(change);
+        } catch (const TAppException &e) {
+            erreur = e.message();
+        }
+        if (enregistre) {
+            QCOMPARE(erreur, QString());
+            QCOMPARE(db->scalar(QStringLiteral("SELECT n FROM essais")).toInt(), refus + 1);
+            QCOMPARE(db->count(QStringLiteral("langue"), QStringLiteral("id = 9")), 1);
+        } else {
+            QCOMPARE(erreur, outcome::repeatedConflictText(outcome::MaxConflictAttempts));
+            QCOMPARE(db->scalar(QStringLiteral("SELECT n FROM essais")).toInt(), outcome::MaxConflictAttempts);
+            QCOMPARE(db->count(QStringLiteral("langue"), QStringLiteral("id = 9")), 0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServeurs)
+#include "tst_serveurs.moc"
