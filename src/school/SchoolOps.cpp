@@ -1,6 +1,7 @@
 #include "school/SchoolOps.h"
 #include "core/ALDataModuleU.h"
 #include "core/TransactionGuard.h"
+#include "core/TransactionOutcome.h"
 #include "core/AppException.h"
 #include "core/Money.h"
 #include "core/Session.h"
@@ -188,6 +189,15 @@ int rangMaxVerrouille(int idSection, const QString &sauf = {})
     return v.isNull() ? 0 : v.toInt();
 }
 
+// A change that takes a level's rank: two desks on two nodes of a cluster
+// may take the same one, the key refuses one of them at commit, and that one
+// is run again from the start.
+template <typename F>
+void changementRejouable(F &&f)
+{
+    retryOnDeadlock([&] { inTransaction(f); });
+}
+
 struct Place {
     int idSection = 0;
     int ordre = 0;
@@ -260,7 +270,7 @@ int Creer(const QString &codeSaisi, const QString &nomSaisi, int idSection)
     if (ExisteDoublon(code, nom))
         refuse(QStringLiteral("Il existe un niveau portant ce Nom ou ce Code."));
     int ordre = 0;
-    inTransaction([&] {
+    changementRejouable([&] {
         ordre = rangMaxVerrouille(idSection) + 1;
         dm().execYear(QStringLiteral("INSERT INTO niveau (code, nom, ordre, id_section) "
                                      "VALUES(:code, :nom, :ordre, :id_section)"),
@@ -292,7 +302,7 @@ void Modifier(const QString &codeSaisi, const QString &nomSaisi, int idSection)
             refuse(QStringLiteral("Impossible de changer la section de ce niveau.\r\n"
                                   "Vous devez d'abord supprimer les niveaux supérieurs."));
     }
-    inTransaction([&] {
+    changementRejouable([&] {
         if (p.idSection != idSection) {
             if (rangMaxVerrouille(p.idSection, code) > p.ordre)
                 refuse(QStringLiteral("Impossible de changer la section de ce niveau.\r\n"

@@ -4,6 +4,7 @@
 #include "core/AppException.h"
 #include "core/Session.h"
 #include "core/TransactionGuard.h"
+#include "core/TransactionOutcome.h"
 #include "core/UnitJournal.h"
 #include "students/Effectif.h"
 #include "students/EleveCascade.h"
@@ -79,13 +80,8 @@ void insertRows(const TNouvelEleve &e, const QString &matricule)
     }
 }
 
-} // namespace
-
-QString enregistrerEleve(const TNouvelEleve &e)
+QString enregistrerUneFois(const TNouvelEleve &e)
 {
-    requireWriteRight(QStringLiteral("ELEVE_AJOUT"));
-    if (const auto refus = checkNouvelEleve(e))
-        throw TRefusal(refus->message, refus->kind);
     const QString classe = e.classe.trimmed();
     TTransactionGuard guard;
     // The class must still exist when the student is written into it.
@@ -107,6 +103,18 @@ QString enregistrerEleve(const TNouvelEleve &e)
                   journal::DomaineEleves, journal::OperationAjout);
     guard.commit();
     return matricule;
+}
+
+} // namespace
+
+QString enregistrerEleve(const TNouvelEleve &e)
+{
+    requireWriteRight(QStringLiteral("ELEVE_AJOUT"));
+    if (const auto refus = checkNouvelEleve(e))
+        throw TRefusal(refus->message, refus->kind);
+    // On a cluster two desks may take the same matricule on two nodes: the
+    // key refuses one at commit, and the registration is run again.
+    return retryOnDeadlock([&] { return enregistrerUneFois(e); });
 }
 
 QString photoFormatTextEnreg()

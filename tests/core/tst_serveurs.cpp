@@ -126,13 +126,12 @@ private slots:
     {
         QFETCH(int, refus);
         QFETCH(bool, enregistre);
-        // The count of attempts lives in a table outside transactions, so
-        // the rollback of each refused attempt leaves it.
-        db->exec(QStringLiteral("CREATE TABLE essais (n INT NOT NULL) ENGINE=Aria"));
-        db->exec(QStringLiteral("INSERT INTO essais VALUES (0)"));
+        // The count of attempts is a variable of the connection, which the
+        // rollback of each refused attempt leaves alone.
+        db->exec(QStringLiteral("SET @essais = 0"));
         db->exec(QStringLiteral("CREATE TRIGGER conflit BEFORE INSERT ON langue FOR EACH ROW BEGIN "
-                                "UPDATE essais SET n = n + 1; "
-                                "IF (SELECT n FROM essais) <= %1 THEN "
+                                "SET @essais = @essais + 1; "
+                                "IF @essais <= %1 THEN "
                                 "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'; "
                                 "END IF; END")
                      .arg(refus));
@@ -149,11 +148,11 @@ private slots:
         }
         if (enregistre) {
             QCOMPARE(erreur, QString());
-            QCOMPARE(db->scalar(QStringLiteral("SELECT n FROM essais")).toInt(), refus + 1);
+            QCOMPARE(db->scalar(QStringLiteral("SELECT @essais")).toInt(), refus + 1);
             QCOMPARE(db->count(QStringLiteral("langue"), QStringLiteral("id = 9")), 1);
         } else {
             QCOMPARE(erreur, outcome::repeatedConflictText(outcome::MaxConflictAttempts));
-            QCOMPARE(db->scalar(QStringLiteral("SELECT n FROM essais")).toInt(), outcome::MaxConflictAttempts);
+            QCOMPARE(db->scalar(QStringLiteral("SELECT @essais")).toInt(), outcome::MaxConflictAttempts);
             QCOMPARE(db->count(QStringLiteral("langue"), QStringLiteral("id = 9")), 0);
         }
     }

@@ -103,6 +103,26 @@ private slots:
         QCOMPARE(journalCount(QStringLiteral("Ajout du niveau d'étude: V2--Vide deux-- Ordre : 2")), 1);
     }
 
+    // A cluster refusing the new level at commit (another desk took the same
+    // rank on another node): run again from the start, written once.
+    void conflictAtCommitRunsAgain()
+    {
+        db->exec(QStringLiteral("SET @essais = 0"));
+        db->exec(QStringLiteral("CREATE TRIGGER conflit AFTER INSERT ON niveau FOR EACH ROW BEGIN "
+                                "SET @essais = @essais + 1; "
+                                "IF @essais = 1 THEN "
+                                "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'; "
+                                "END IF; END"));
+        const int niveaux = db->count(QStringLiteral("niveau"));
+        const int journal = db->count(QStringLiteral("journal"));
+        int rang = 0;
+        QVERIFY_THROWS_NO_EXCEPTION(rang = niveauops::Creer(QStringLiteral("A3"), QStringLiteral("Troisième A"), secA));
+        QCOMPARE(rang, 3);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT @essais")).toInt(), 2);
+        QCOMPARE(db->count(QStringLiteral("niveau")), niveaux + 1);
+        QCOMPARE(db->count(QStringLiteral("journal")), journal + 1);
+    }
+
     void inputRefusals_data()
     {
         QTest::addColumn<QString>("code");

@@ -149,6 +149,29 @@ private slots:
         QVERIFY(!j.next());
     }
 
+    // A cluster refusing the registration at commit (another desk took the
+    // same matricule on another node): run again from the start, written once.
+    void conflictAtCommitRunsAgain()
+    {
+        db->exec(QStringLiteral("SET @essais = 0"));
+        db->exec(QStringLiteral("CREATE TRIGGER conflit AFTER INSERT ON eleve FOR EACH ROW BEGIN "
+                                "SET @essais = @essais + 1; "
+                                "IF @essais = 1 THEN "
+                                "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'; "
+                                "END IF; END"));
+        const int avant = writtenRows();
+        QString mat;
+        QVERIFY_THROWS_NO_EXCEPTION(mat = enregistrerEleve(sample()));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT @essais")).toInt(), 2);
+        const QVariantMap m{{QStringLiteral("m"), mat}};
+        QCOMPARE(db->count(QStringLiteral("eleve"), QStringLiteral("mat = :m"), m), 1);
+        QCOMPARE(db->count(QStringLiteral("tranche_eleve"), QStringLiteral("mat_eleve = :m"), m), 2);
+        QCOMPARE(db->count(QStringLiteral("journal")), 1);
+        // personne, photos, eleve, two instalments, one mark, one journal entry
+        QCOMPARE(writtenRows() - avant, 7);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT effectif FROM classe WHERE code = '6EA'")).toInt(), 2);
+    }
+
     // A level without fees: nothing is owed, so the standing helper marks him in good standing.
     void standingFollowsFees()
     {
