@@ -48,6 +48,10 @@
 #include "expenses/UnitEnregDepense.h"
 #include "expenses/UnitImpressionDepense.h"
 #include "expenses/UnitOtherIncomes.h"
+#include "fees/UnitTransfertEleve.h"
+#include "students/UnitAjouterAncienEleve.h"
+#include "students/UnitRechercheDesDoublons.h"
+#include "students/UnitSupprimerListeEleves.h"
 
 void commands::registerStandardCommands()
 {
@@ -178,6 +182,12 @@ void commands::registerStandardCommands()
     registerCommand(C::EtatsBilanFinancier, [](QWidget *parent) { TFormBilanFinancier::open(parent); });
     registerCommand(C::RecettesCategories, [](QWidget *parent) { TFormGestionOtherIncomesCategory::open(parent); });
     registerCommand(C::Recettes, [](QWidget *parent) { TFormListeOtherIncomes::open(parent); });
+
+    // Duplicates, class transfers, former students and grouped deletion.
+    registerCommand(C::EleveDoublons, [](QWidget *parent) { TRechercheDesDoublons::open(parent); });
+    registerCommand(C::EleveTransfert, [](QWidget *parent) { TFormTransfertEleve::open(parent); });
+    registerCommand(C::EleveAncien, [](QWidget *parent) { TFormAjouterAncienEleve::open(parent); });
+    registerCommand(C::EleveSuppressionGroupee, [](QWidget *parent) { TFormSupprimerListeEleves::open(parent); });
 
     registerCommand(C::AideAPropos, [](QWidget *parent) {
         TAboutBox box(parent);
