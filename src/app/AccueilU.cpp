@@ -1,4 +1,5 @@
 #include "app/AccueilU.h"
+#include "students/PhotoEleveDefaut.h"
 #include "core/ALDataModuleU.h"
 #include "app/AboutU.h"
 #include "core/AppException.h"
@@ -277,6 +278,8 @@ void TAccueil::buildArea()
     m_photo->setObjectName(QStringLiteral("Photo"));
     m_photo->setPixmap(defaultStudentPhoto(QSize(120, 150)));
     m_photo->hide();
+    // The student screens show it while a student has no photo.
+    studentphoto::setPlaceholder(m_photo->pixmap().toImage());
     m_logoModule = new QLabel(m_area);
     m_logoModule->setObjectName(QStringLiteral("ImageLogoModule"));
     m_logoModule->setPixmap(productLogo(96));

@@ -189,6 +189,9 @@ void commands::registerStandardCommands()
     registerCommand(C::EleveAncien, [](QWidget *parent) { TFormAjouterAncienEleve::open(parent); });
     registerCommand(C::EleveSuppressionGroupee, [](QWidget *parent) { TFormSupprimerListeEleves::open(parent); });
 
+    // Group payment picker: the groups that still owe, by the fee side's rule.
+    TFormListGroupeEleve::setGroupesDus([](const QString &login) { return standing::getIrregularStudentGroupIds(login); });
+
     registerCommand(C::AideAPropos, [](QWidget *parent) {
         TAboutBox box(parent);
         box.exec();

@@ -119,8 +119,9 @@ int EnregistrerCategorie(int id, const QString &libSaisi, double plafondSaisi, L
         dm().execYear(QStringLiteral("SELECT LD.id FROM lignedepense LD INNER JOIN charge C ON C.id = LD.id_charge "
                                      "WHERE C.id_categorie = :id FOR UPDATE"),
                       {{QStringLiteral("id"), id}});
-        // 0 keeps meaning "no ceiling"; any real ceiling must cover what was spent.
-        if (!money::isZero(plafond) && money::less(plafond, getDepensePerCategorie(id)))
+        // What the category already spent is the lowest ceiling it may get,
+        // 0 ("no ceiling") included.
+        if (money::less(plafond, getDepensePerCategorie(id)))
             refuse(plafondRefuse);
         dm().execYear(QStringLiteral("UPDATE catcharge SET lib = :lib, plafond_depense = :plafond_depense WHERE id = :id"),
                       {{QStringLiteral("lib"), lib}, {QStringLiteral("plafond_depense"), plafond}, {QStringLiteral("id"), id}});
@@ -314,6 +315,11 @@ DepenseEnregistree EnregistrerDepense(const QString &numeroSaisi, bool numeroAut
     const QString numeroTape = numeroSaisi.trimmed();
     if (!numeroAutomatique && numeroTape.isEmpty())
         refuse(QStringLiteral("Le numéro de la dépense est obligatoire et doit être unique"));
+    // The number's checks come before the lines'; it is checked again under
+    // the numbering lock below.
+    const QString numeroDejaPris = QStringLiteral("Il existe déjà une dépense portant ce même numéro");
+    if (!numeroAutomatique && numeroPris(dm().yearConnection(), numeroTape, false))
+        refuse(numeroDejaPris);
     if (!date.isValid())
         refuse(QStringLiteral("La date de la dépense n'est pas valide."));
     QList<std::pair<int, double>> saisies;
@@ -341,7 +347,7 @@ DepenseEnregistree EnregistrerDepense(const QString &numeroSaisi, bool numeroAut
         } else {
             out.numero = numeroTape;
             if (numeroPris(db, out.numero, true))
-                refuse(QStringLiteral("Il existe déjà une dépense portant ce même numéro"));
+                refuse(numeroDejaPris);
         }
         QList<LigneValide> valides;
         for (const auto &[idCharge, montant] : saisies) {

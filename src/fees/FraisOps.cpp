@@ -293,10 +293,27 @@ void addFraisToNiveau(int idFrais, const QString &codeNiveau, const QString &opt
         const QStringList eleves = standing::verrouillerEleves(elevesDuNiveau(codeNiveau));
         if (anciens.size() == 1) {
             // Only this level's students: the fee may be attached to other levels too.
-            dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'V' WHERE etat = 'A' AND id_tranche IN "
-                                         "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais) AND mat_eleve IN ")
-                              + ElevesDuNiveauSql,
-                          fn);
+            // A student owes each instalment once: a row comes back only while
+            // he holds no active row of that instalment, and of several
+            // inactive rows (an earlier stay in the level, kept for its
+            // cancelled receipts) only the latest.
+            QSqlQuery aq = dm().execYear(
+                QStringLiteral("SELECT MAX(TE.id) FROM tranche_eleve TE INNER JOIN tranche T ON T.id = TE.id_tranche "
+                               "WHERE T.id_frais = :frais AND TE.etat = 'A' AND TE.mat_eleve IN ")
+                    + ElevesDuNiveauSql
+                    + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM tranche_eleve TV WHERE TV.mat_eleve = TE.mat_eleve "
+                                     "AND TV.id_tranche = TE.id_tranche AND TV.etat = 'V') "
+                                     "GROUP BY TE.mat_eleve, TE.id_tranche"),
+                fn);
+            QList<int> reprises;
+            while (aq.next())
+                reprises << aq.value(0).toInt();
+            if (!reprises.isEmpty()) {
+                QVariantMap rb;
+                dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'V' WHERE id IN (")
+                                  + sqlbind::inList(QStringLiteral("te"), reprises, rb) + QLatin1Char(')'),
+                              rb);
+            }
             dm().execYear(QStringLiteral("UPDATE frais_niveau SET etat = 'V' WHERE id = :id"),
                           {{QStringLiteral("id"), anciens.first()}});
         } else {

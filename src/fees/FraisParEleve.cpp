@@ -104,7 +104,8 @@ void journalStatut(const QList<standing::TChange> &changes)
         const TEleveNom n = nomEleve(c.matricule);
         UpdateJournal(session().Login,
                       QStringLiteral("Changement de statut de l'élève ") + c.matricule + QStringLiteral(" -- ") + n.nom
-                          + QStringLiteral(" -- ") + n.prenom + QStringLiteral("\r\n") + QStringLiteral(" Nouveau Statut : ")
+                          + QStringLiteral(" -- ") + n.prenom + c.matricule + QStringLiteral("\r\n")
+                          + QStringLiteral(" Nouveau Statut : ")
                           + (c.enRegle ? QStringLiteral("En Règle") : QStringLiteral("Non En Règle")),
                       journal::DomaineEleves, journal::OperationModification);
     }
@@ -549,27 +550,35 @@ TRetraitFrais retirerFraisEleve(const TCFrais &frais, const QString &matricule)
                                               "Impossible de le retirer parmi les frais de l'élève."),
                                TRefusal::Kind::Warning);
         }
-        if (recus) {
-            dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'A' WHERE id_tranche IN "
-                                         "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais) AND mat_eleve = :mat"),
-                          fm);
-            result = TRetraitFrais::Desactive;
-        } else {
-            dm().execYear(QStringLiteral("DELETE FROM tranche_eleve WHERE mat_eleve = :mat AND id_tranche IN "
-                                         "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais)"),
-                          fm);
-            // A reduction on a fee he no longer owes would be reported for nothing.
-            dm().execYear(QStringLiteral("DELETE FROM reduction_frais WHERE mat_eleve = :mat AND id_frais = :frais"), fm);
-        }
-        const TEleveNom n = nomEleve(matricule);
-        UpdateJournal(session().Login,
-                      QStringLiteral("Annulation du Frais ") + fraisJournalText(frais) + QStringLiteral(" pour l'élève ")
-                          + matricule + QStringLiteral(" -- ") + n.nom + QStringLiteral(" -- ") + n.prenom,
-                      journal::DomaineEleves, journal::OperationModification);
-        QList<standing::TChange> changes;
-        standing::refresh(matricule, &changes);
-        journalStatut(changes);
-        guard.commit();
+        const auto retirer = [&] {
+            if (recus) {
+                dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'A' WHERE id_tranche IN "
+                                             "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais) AND mat_eleve = :mat"),
+                              fm);
+                result = TRetraitFrais::Desactive;
+            } else {
+                dm().execYear(QStringLiteral("DELETE FROM tranche_eleve WHERE mat_eleve = :mat AND id_tranche IN "
+                                             "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais)"),
+                              fm);
+                // A reduction on a fee he no longer owes would be reported for nothing.
+                dm().execYear(QStringLiteral("DELETE FROM reduction_frais WHERE mat_eleve = :mat AND id_frais = :frais"),
+                              fm);
+            }
+            const TEleveNom n = nomEleve(matricule);
+            UpdateJournal(session().Login,
+                          QStringLiteral("Annulation du Frais ") + fraisJournalText(frais) + QStringLiteral(" pour l'élève ")
+                              + matricule + QStringLiteral(" -- ") + n.nom + QStringLiteral(" -- ") + n.prenom,
+                          journal::DomaineEleves, journal::OperationModification);
+            QList<standing::TChange> changes;
+            standing::refresh(matricule, &changes);
+            journalStatut(changes);
+            guard.commit();
+        };
+        // Setting the rows aside reports its failures in its own words.
+        if (recus)
+            feesql::wrapFailure(QStringLiteral("Une erreur est survenue. Opération annulée.\r\n"), retirer);
+        else
+            retirer();
     });
     return result;
 }

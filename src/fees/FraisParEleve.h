@@ -85,7 +85,10 @@ void ajouterFraisAEleve(const TCFrais &frais, const QString &matricule);
 enum class TRetraitFrais { Supprime, Desactive };
 // Takes the fee from the student: rows deleted when he never had a receipt
 // for it, set 'A' when all his receipts for it are cancelled; refused
-// (warning) while one is valid. Checks PARAMETRE_FRAIS_PAR_ELEVE.
+// (warning) while one is valid. Checks PARAMETRE_FRAIS_PAR_ELEVE. Failures
+// carry their full text: "Une erreur est survenue : \r\n" + the driver's
+// text, or "Une erreur est survenue. Opération annulée.\r\n" + it when the
+// rows were being set 'A' (giving a fee: the first form).
 TRetraitFrais retirerFraisEleve(const TCFrais &frais, const QString &matricule);
 
 // ---- Reduction controls and per-student screens ----

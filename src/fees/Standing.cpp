@@ -5,6 +5,7 @@
 #include "core/Money.h"
 #include "core/TransactionGuard.h"
 #include "fees/FeesSql.h"
+#include "fees/UniteCFrais.h"
 #include "students/EleveCascade.h"
 
 #include <QSet>
@@ -187,36 +188,44 @@ TSqlText getRequeteSituationEleves(const QString &codeClasse, const QString &cod
     return getRequeteSituationEleves(o);
 }
 
-QString getIrregularStudentGroups(const QString &login)
+QList<int> getIrregularStudentGroupIds(const QString &login)
 {
-    QStringList groups;
+    QList<int> groups;
     feesql::wrapFailure(QStringLiteral("Une erreur est survenue :\r\n"), [&] {
-        const QString l = QStringLiteral("(SELECT AV.id_frais FROM auth_frais AV WHERE AV.login_utilisateur = :login)");
+        // The collection rule of every other fee list: an empty auth_frais
+        // opens every fee. Only active members count: a group payment reaches
+        // no one else.
         QSqlQuery q = dataModule().execYear(
             QStringLiteral("SELECT E.id_groupeeleve, "
-                           "coalesce(SUM((SELECT coalesce(SUM(TE.montant), 0) FROM tranche_eleve TE INNER JOIN "
-                           "tranche T ON T.id=TE.id_tranche AND TE.etat='V' WHERE TE.mat_eleve = E.mat AND "
-                           "T.id_frais IN ")
-                + l
+                           "COALESCE(SUM((SELECT COALESCE(SUM(TE.montant), 0) FROM tranche_eleve TE INNER JOIN "
+                           "tranche T ON T.id = TE.id_tranche AND TE.etat = 'V' WHERE TE.mat_eleve = E.mat AND ")
+                + TCFrais::authorisationCondition(QStringLiteral("T.id_frais"), QStringLiteral("login_du"))
                 + QStringLiteral(")), 0) AS TOTAL_A_VERSE, "
-                                 "coalesce(SUM((SELECT coalesce(SUM(V.montant), 0) FROM versement V INNER JOIN "
-                                 "tranche_eleve TE ON TE.id=V.id_tranche_eleve AND TE.etat='V' "
-                                 "INNER JOIN tranche T ON T.id=TE.id_tranche INNER JOIN recu R ON R.numero = "
-                                 "V.numero_recu AND R.mat_eleve = TE.mat_eleve AND R.etat='V' WHERE TE.mat_eleve = "
-                                 "E.mat AND T.id_frais IN ")
-                + l
+                                 "COALESCE(SUM((SELECT COALESCE(SUM(V.montant), 0) FROM versement V INNER JOIN "
+                                 "tranche_eleve TE ON TE.id = V.id_tranche_eleve AND TE.etat = 'V' "
+                                 "INNER JOIN tranche T ON T.id = TE.id_tranche INNER JOIN recu R ON R.numero = "
+                                 "V.numero_recu AND R.mat_eleve = TE.mat_eleve AND R.etat = 'V' WHERE TE.mat_eleve = "
+                                 "E.mat AND ")
+                + TCFrais::authorisationCondition(QStringLiteral("T.id_frais"), QStringLiteral("login_verse"))
                 + QStringLiteral(")), 0) AS TOTAL_VERSE "
-                                 "FROM eleve E INNER JOIN personne P ON E.mat = P.mat "
-                                 "INNER JOIN classe C ON C.code = E.idclasse "
-                                 "WHERE E.id_groupeeleve IS NOT NULL "
+                                 "FROM eleve E "
+                                 "WHERE E.id_groupeeleve IS NOT NULL AND E.exclu = '0' "
                                  "GROUP BY E.id_groupeeleve "
                                  "HAVING ROUND(TOTAL_A_VERSE - TOTAL_VERSE, 2) > 0 "
                                  "ORDER BY E.id_groupeeleve"),
-            {{QStringLiteral("login"), login}});
+            {{QStringLiteral("login_du"), login}, {QStringLiteral("login_verse"), login}});
         while (q.next())
-            groups << q.value(0).toString();
+            groups << q.value(0).toInt();
     });
-    return groups.join(QStringLiteral(", "));
+    return groups;
+}
+
+QString getIrregularStudentGroups(const QString &login)
+{
+    QStringList ids;
+    for (int id : getIrregularStudentGroupIds(login))
+        ids << QString::number(id);
+    return ids.join(QStringLiteral(", "));
 }
 
 } // namespace standing

@@ -75,10 +75,14 @@ TSqlText getRequeteSituationEleves(const QString &codeClasse, const QString &cod
                                    const QStringList &matricules, bool insolvablesSeulement, bool enRegleSeulement,
                                    bool reduitsSeulement);
 
-// Ids of the student groups whose students, together, owe more than they paid
-// on the fees the user may collect (auth_frais), joined by ", "; empty when
-// none. Students in no group never form a group. Throws TAppException
+// Ids of the student groups whose active students, together, owe more than
+// they paid on the fees the user may collect (every fee while auth_frais is
+// empty, as for every other fee list); ascending. Students in no group never
+// form a group; suspended and excluded members count for nothing, since a
+// group payment reaches only the active ones. Throws TAppException
 // "Une erreur est survenue :\r\n" + the driver's text.
+QList<int> getIrregularStudentGroupIds(const QString &login);
+// The same ids joined by ", "; empty when none.
 QString getIrregularStudentGroups(const QString &login);
 
 } // namespace standing

@@ -1,5 +1,8 @@
 #include "fees/UnitFraisEleve.h"
+#include "core/ALDataModuleU.h"
 #include "core/Fonctions.h"
+#include "core/ReferenceRules.h"
+#include "core/TransactionOutcome.h"
 #include "core/Money.h"
 #include "core/Session.h"
 #include "fees/FraisParEleve.h"
@@ -14,6 +17,7 @@
 #include "ui/Sounds.h"
 
 #include <QComboBox>
+#include <functional>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -260,6 +264,35 @@ void TFormParametrageFraisParEleve::reload()
     });
 }
 
+namespace {
+
+// Giving and taking a fee report their failures in their own words (the
+// operation's text carries them, per branch for "Retirer"): shown as they
+// are, never behind a second prefix.
+bool essayerTexteOperation(const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const TRefusal &r) {
+        screenui::showRefusal(r);
+    } catch (const TUncertainOutcome &e) {
+        screenui::showFailure(e);
+    } catch (const TAppException &e) {
+        if (TALDataModule *dm = TALDataModule::instance())
+            dm->CloseAllDataSet();
+        playFailureSound();
+        prompts().error(e.message());
+    } catch (const std::exception &e) {
+        screenui::showFailure(e);
+    } catch (...) {
+        screenui::showFailure(TAppException(QStringLiteral("Erreur inattendue.")));
+    }
+    return false;
+}
+
+} // namespace
+
 void TFormParametrageFraisParEleve::BitBtnAjouterClick()
 {
     std::optional<TCFrais> f;
@@ -269,7 +302,7 @@ void TFormParametrageFraisParEleve::BitBtnAjouterClick()
         prompts().error(QStringLiteral("Aucun Frais sélectionné pour être ajouté à un élève"));
         return;
     }
-    if (attempt([&] { ajouterFraisAEleve(*f, m_matricule); }, QStringLiteral("Une erreur est survenue : \r\n")))
+    if (essayerTexteOperation([&] { ajouterFraisAEleve(*f, m_matricule); }))
         playSuccessSound();
     reload();
 }
@@ -283,7 +316,7 @@ void TFormParametrageFraisParEleve::BitBtnRetirerClick()
         prompts().error(QStringLiteral("Aucun Frais sélectionné pour suppression"));
         return;
     }
-    if (attempt([&] { retirerFraisEleve(*f, m_matricule); }))
+    if (essayerTexteOperation([&] { retirerFraisEleve(*f, m_matricule); }))
         playSuccessSound();
     reload();
 }

@@ -50,7 +50,8 @@ bool deuxRecusParFeuille()
            == QLatin1String("1");
 }
 
-void imprimerApresVersement(const QString &numeroRecu, const QString &motifsReduction, bool avecApercu)
+void imprimerApresVersement(const QString &numeroRecu, const QString &motifsReduction, bool avecApercu,
+                            bool secondeCopieApresApercu)
 {
     TFormRecu form;
     form.SetMotifsReduction(motifsReduction);
@@ -65,7 +66,7 @@ void imprimerApresVersement(const QString &numeroRecu, const QString &motifsRedu
         return;
     }
     if (avecApercu) {
-        if (apercu(form.document(), titre))
+        if (apercu(form.document(), titre) && secondeCopieApresApercu)
             printReport(form.document(), titre);
         return;
     }

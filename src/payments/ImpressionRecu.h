@@ -22,9 +22,11 @@ bool deuxRecusParFeuille();
 // The receipt of a single student's payment. Two receipts per sheet: the
 // sheet is previewed or printed. Otherwise two copies are printed, or, with
 // the preview, a second copy is printed once the user printed from the
-// preview (nothing more when he closed it without printing). Throws
-// TAppException when loading or printing fails.
-void imprimerApresVersement(const QString &numeroRecu, const QString &motifsReduction, bool avecApercu);
+// preview (nothing more when he closed it without printing), unless
+// `secondeCopieApresApercu` is false: the payment per fee shows the preview
+// only. Throws TAppException when loading or printing fails.
+void imprimerApresVersement(const QString &numeroRecu, const QString &motifsReduction, bool avecApercu,
+                            bool secondeCopieApresApercu = true);
 
 // One copy of a receipt of a group payment, without reduction reason.
 void imprimerUneFois(const QString &numeroRecu, bool avecApercu);

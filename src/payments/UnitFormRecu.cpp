@@ -307,31 +307,23 @@ TReportDocument TFormRecu::construire(const TDonneesRecu &d, bool duplicata, con
     TReportBand *resume = report.addBand(TBandKind::Summary, 40, QStringLiteral("SummaryBand"));
     const double xVal = 36, wVal = 34, xDroit = 74, wDroit = w - 74;
     double ry = 1.5;
-    const auto ligneMontant = [&](const QString &nom, const QString &libelle, double valeur) {
+    // Without details the labels and the reasons stay; only the figures of
+    // the totals are left blank.
+    const auto ligneMontant = [&](const QString &nom, const QString &libelle, double valeur, bool figure = true) {
         resume->addLabel(QStringLiteral("QRLabel") + nom, libelle, QRectF(0, ry, xVal, ligneH), normal);
-        resume->addLabel(QStringLiteral("QRDBText") + nom, enFrancs(valeur), QRectF(xVal, ry, wVal, ligneH), gras,
-                         Qt::AlignRight | Qt::AlignVCenter);
+        resume->addLabel(QStringLiteral("QRDBText") + nom, figure ? enFrancs(valeur) : QString(),
+                         QRectF(xVal, ry, wVal, ligneH), gras, Qt::AlignRight | Qt::AlignVCenter);
         ry += ligneH;
     };
     const double yMotifs = ry + ligneH;
-    if (details)
-        ligneMontant(QStringLiteral("NetAPayer"), t.net, d.netAPayer);
-    else
-        ry += ligneH;
+    ligneMontant(QStringLiteral("NetAPayer"), t.net, d.netAPayer, details);
     if (reduction) {
-        if (details) {
-            ligneMontant(QStringLiteral("ReductionTotale"), t.reductionTotal, d.reduction);
-            if (!motifsReduction.trimmed().isEmpty())
-                resume->addLabel(QStringLiteral("QRLabelMotifsReduction"), QStringLiteral("--> ") + motifsReduction,
-                                 QRectF(xDroit, yMotifs, wDroit, ligneH), petit);
-        } else {
-            ry += ligneH;
-        }
+        ligneMontant(QStringLiteral("ReductionTotale"), t.reductionTotal, d.reduction, details);
+        if (!motifsReduction.trimmed().isEmpty())
+            resume->addLabel(QStringLiteral("QRLabelMotifsReduction"), QStringLiteral("--> ") + motifsReduction,
+                             QRectF(xDroit, yMotifs, wDroit, ligneH), petit);
     }
-    if (details)
-        ligneMontant(QStringLiteral("DejaPaye"), t.dejaPaye, d.dejaVerse);
-    else
-        ry += ligneH;
+    ligneMontant(QStringLiteral("DejaPaye"), t.dejaPaye, d.dejaVerse, details);
     const double yMontant = ry;
     ligneMontant(QStringLiteral("MontantVersement"), t.montantVersement, d.montant);
     const QString lettres = d.anglais ? amountInWords(true, d.montant) : montantEnLettres(d.montant);
@@ -341,10 +333,7 @@ TReportDocument TFormRecu::construire(const TDonneesRecu &d, bool duplicata, con
     resume->addLabel(QStringLiteral("QRLabelMontantEnLettres"), lettres, QRectF(xDroit, yLettres, wDroit, hLettres), gras)
         ->setWordWrap(true)
         .setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (details)
-        ligneMontant(QStringLiteral("Solde"), t.solde, d.solde());
-    else
-        ry += ligneH;
+    ligneMontant(QStringLiteral("Solde"), t.solde, d.solde(), details);
     ry = qMax(ry, yLettres + hLettres) + 0.5;
 
     resume->addLabel(QStringLiteral("QRLabelDateEncaissement"), t.date, QRectF(0, ry, 34, ligneH), normal);

@@ -142,7 +142,7 @@ void TFormVersementParGroupe::BitBtnValiderClick()
                                                                         : TModeRepartition::SolderParOrdreAlphabetique;
     TResultatGroupe r;
     if (!attempt([&] { r = enregistrerVersementGroupe(m_s.id, money::fromCentimes(montant), mode, banque.versement()); },
-                 QStringLiteral("Une erreur est survenue. Opération annulée.\r"))
+                 QStringLiteral("Opération annulée, Une erreur est survenue :\r\n"))
         || r.numerosRecus.isEmpty())
         return;
     m_enregistre = true;

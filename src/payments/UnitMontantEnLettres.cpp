@@ -178,8 +178,10 @@ QString amountInWords(bool currency, double amount)
     QString s;
     if (currency) {
         const int cents = decimals.isEmpty() ? 0 : decimals.left(2).leftJustified(2, QLatin1Char('0')).toInt();
+        // Below one franc there is no integer text: the centimes alone.
+        const QString entier = integerDigits.toULongLong() == 0 ? QString() : words.toUpper();
         if (cents > 0)
-            s = words.toUpper() + QStringLiteral("Franc CFA and ") + hundredsInWords(cents) + QStringLiteral("paise.");
+            s = entier + QStringLiteral("Franc CFA and ") + hundredsInWords(cents) + QStringLiteral("paise.");
         else
             s = words.toUpper() + QStringLiteral("Franc CFA.");
         return negative ? QStringLiteral("minus ") + s : s;

@@ -139,7 +139,9 @@ struct TFraisDu {
 // The student's outstanding active instalment rows of the listed fees that
 // are actively attached to his level and that the user may collect, by fee
 // priority, label, then instalment order. Rows reduced to 0 and rows paid in
-// full are left out.
+// full are left out. A fee reduced to nothing and never paid stays in the
+// list without rows: the payment visits it, so the receipt shows its line
+// (share 0) and the reason of its reduction.
 QList<TFraisDu> fraisDus(const QString &mat, const QList<int> &idsFrais, const QString &login)
 {
     QList<TFraisDu> out;
@@ -163,10 +165,10 @@ QList<TFraisDu> fraisDus(const QString &mat, const QList<int> &idsFrais, const Q
             + TCFrais::authorisationCondition(QStringLiteral("F.id"), QStringLiteral("login"))
             + QStringLiteral(" ORDER BY F.priorite ASC, F.libelle ASC, F.id ASC, T.ordre ASC, TE.id ASC"),
         binds);
+    QList<qint64> payes; // per fee of `out`, paid on its active rows
     while (q.next()) {
-        const qint64 du = money::toCentimes(q.value(5).toDouble()) - money::toCentimes(q.value(6).toDouble());
-        if (du <= 0)
-            continue;
+        const qint64 paye = money::toCentimes(q.value(6).toDouble());
+        const qint64 du = money::toCentimes(q.value(5).toDouble()) - paye;
         const int idFrais = q.value(0).toInt();
         if (out.isEmpty() || out.last().idFrais != idFrais) {
             TFraisDu f;
@@ -175,9 +177,16 @@ QList<TFraisDu> fraisDus(const QString &mat, const QList<int> &idsFrais, const Q
             f.idFraisNiveau = q.value(2).toInt();
             f.montant = q.value(3).toDouble();
             out << f;
+            payes << 0;
         }
-        out.last().lignes << TLigneDue{q.value(4).toInt(), du};
+        payes.last() += paye;
+        if (du > 0)
+            out.last().lignes << TLigneDue{q.value(4).toInt(), du};
     }
+    // Paid in full: nothing more to visit.
+    for (int i = int(out.size()) - 1; i >= 0; --i)
+        if (out.at(i).lignes.isEmpty() && payes.at(i) != 0)
+            out.removeAt(i);
     return out;
 }
 

@@ -464,7 +464,11 @@ void TVersementPensionParFrais::BitBtnEnregistrerClick()
         return;
     m_enregistre = true;
     playSuccessSound();
-    attempt([&] { impressionrecu::imprimerApresVersement(r.numeroRecu, r.motifsReduction, CheckBoxApercu->isChecked()); },
-            kEchecImpression);
+    // This screen shows the preview only: no second copy behind it.
+    attempt(
+        [&] {
+            impressionrecu::imprimerApresVersement(r.numeroRecu, r.motifsReduction, CheckBoxApercu->isChecked(), false);
+        },
+        kEchecImpression);
     close();
 }

@@ -269,49 +269,8 @@ void retirerMembre(int idGroupe, const QString &matricule)
     guard.commit();
 }
 
-QList<int> groupesQuiDoivent(const QString &login)
+QList<QVariantList> listeGroupesAPayer(const QList<int> &ids, const QString &nom)
 {
-    // Owed and paid per active member on the fees the user may collect, each
-    // summed once per member; the difference is judged in whole centimes.
-    QSqlQuery q = dataModule().execYear(
-        QStringLiteral(
-            "SELECT E.id_groupeeleve, "
-            "COALESCE((SELECT SUM(TE.montant) FROM tranche_eleve TE INNER JOIN tranche T ON T.id = TE.id_tranche "
-            "  INNER JOIN auth_frais AF ON AF.id_frais = T.id_frais AND AF.login_utilisateur = :login_du "
-            "  WHERE TE.mat_eleve = E.mat AND TE.etat = 'V'), 0) AS du, "
-            "COALESCE((SELECT SUM(V.montant) FROM versement V "
-            "  INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve AND TE.etat = 'V' "
-            "  INNER JOIN tranche T ON T.id = TE.id_tranche "
-            "  INNER JOIN auth_frais AF ON AF.id_frais = T.id_frais AND AF.login_utilisateur = :login_verse "
-            "  INNER JOIN recu R ON R.numero = V.numero_recu AND R.mat_eleve = TE.mat_eleve AND R.etat = 'V' "
-            "  WHERE TE.mat_eleve = E.mat), 0) AS verse "
-            "FROM eleve E WHERE E.id_groupeeleve IS NOT NULL AND E.exclu = :actif ORDER BY E.id_groupeeleve"),
-        {{QStringLiteral("login_du"), login}, {QStringLiteral("login_verse"), login}, {QStringLiteral("actif"), Actif}});
-    QList<int> ids;
-    int courant = -1;
-    qint64 reste = 0;
-    bool premier = true;
-    auto clore = [&] {
-        if (!premier && reste > 0)
-            ids << courant;
-    };
-    while (q.next()) {
-        const int id = q.value(0).toInt();
-        if (premier || id != courant) {
-            clore();
-            courant = id;
-            reste = 0;
-            premier = false;
-        }
-        reste += money::toCentimes(q.value(1).toDouble()) - money::toCentimes(q.value(2).toDouble());
-    }
-    clore();
-    return ids;
-}
-
-QList<QVariantList> listeGroupesAPayer(const QString &login, const QString &nom)
-{
-    const QList<int> ids = groupesQuiDoivent(login);
     if (ids.isEmpty())
         return {};
     QVariantMap binds;

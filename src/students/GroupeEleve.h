@@ -64,11 +64,9 @@ void supprimerGroupe(int idGroupe);
 void ajouterMembre(int idGroupe, const QString &matricule);
 void retirerMembre(int idGroupe, const QString &matricule);
 
-// Ids of the groups whose active members still owe on the fees the user may
-// collect (owed on active instalment rows above paid on valid receipts).
-QList<int> groupesQuiDoivent(const QString &login);
-// The group picker's rows (id, nom) among those groups, by name.
-QList<QVariantList> listeGroupesAPayer(const QString &login, const QString &nom);
+// The group picker's rows (id, nom) among the given groups (those that still
+// owe, by the fee side's rule), by name; none for an empty list.
+QList<QVariantList> listeGroupesAPayer(const QList<int> &ids, const QString &nom);
 // Active members for a group payment: mat, nom, pnom, code_classe, code_niv.
 QList<QVariantList> membresPourVersement(int idGroupe);
 

@@ -63,7 +63,8 @@ TSql requete(const TFiltre &f)
         out.sql += QStringLiteral(" ORDER BY P.nom ") + sens + QStringLiteral(", P.pnom asc, E.mat asc");
         break;
     case Tri::Prenom:
-        out.sql += QStringLiteral(" ORDER BY P.pnom ") + sens + QStringLiteral(", P.nom asc, E.mat asc");
+        // Either name column is followed by the given names, then the matricule.
+        out.sql += QStringLiteral(" ORDER BY P.pnom ") + sens + QStringLiteral(", P.pnom asc, E.mat asc");
         break;
     case Tri::Defaut:
         out.sql += QStringLiteral(" ORDER BY P.nom asc, P.pnom asc, E.mat asc");

@@ -1,4 +1,5 @@
 #include "students/UnitDetailEleve.h"
+#include "students/PhotoEleveDefaut.h"
 
 #include "core/Fonctions.h"
 #include "core/Formats.h"
@@ -61,7 +62,7 @@ TDetailEleve::TDetailEleve(const QString &matricule, QWidget *parent) : QDialog(
     if (!e.photo.isEmpty() && image.loadFromData(e.photo))
         photo->setPixmap(QPixmap::fromImage(image).scaled(photo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
-        photo->setText(QStringLiteral("Photo"));
+        studentphoto::showPlaceholder(photo);
 
     auto *fermer = screenui::makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
     connect(fermer, &QPushButton::clicked, this, &QDialog::reject);

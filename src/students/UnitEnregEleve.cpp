@@ -1,4 +1,5 @@
 #include "students/UnitEnregEleve.h"
+#include "students/PhotoEleveDefaut.h"
 
 #include "core/AppException.h"
 #include "core/Fonctions.h"
@@ -177,8 +178,7 @@ void TEnregElv::clearForNext()
 
 void TEnregElv::showPlaceholderPhoto()
 {
-    m_photo->setPixmap(QPixmap());
-    m_photo->setText(QStringLiteral("Photo"));
+    studentphoto::showPlaceholder(m_photo);
 }
 
 void TEnregElv::ComboBoxSectionChange()

@@ -1,5 +1,6 @@
 #include "students/UnitGroupeEleve.h"
 
+#include "core/AppException.h"
 #include "core/Fonctions.h"
 #include "core/Session.h"
 #include "students/GroupeEleve.h"
@@ -34,6 +35,12 @@ TFormListGroupeEleve::TOpener &groupPaymentOpener()
 {
     static TFormListGroupeEleve::TOpener opener;
     return opener;
+}
+
+TFormListGroupeEleve::TGroupesDus &groupesDusRule()
+{
+    static TFormListGroupeEleve::TGroupesDus rule;
+    return rule;
 }
 
 } // namespace
@@ -307,6 +314,8 @@ void TFormListGroupeEleve::setOpener(TOpener opener) { groupPaymentOpener() = st
 
 bool TFormListGroupeEleve::hasOpener() { return bool(groupPaymentOpener()); }
 
+void TFormListGroupeEleve::setGroupesDus(TGroupesDus rule) { groupesDusRule() = std::move(rule); }
+
 TFormListGroupeEleve::TFormListGroupeEleve(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFormListGroupeEleve"));
@@ -344,8 +353,12 @@ void TFormListGroupeEleve::open(QWidget *parent)
 void TFormListGroupeEleve::reload()
 {
     m_searchTimer->stop();
-    screenui::attempt(
-        [this] { screenui::fillGrid(m_grid, groupes::listeGroupesAPayer(session().Login, m_recherche->text())); });
+    screenui::attempt([this] {
+        const TGroupesDus rule = groupesDusRule();
+        if (!rule)
+            throw TAppException(QStringLiteral("La liste des groupes qui doivent encore n'est pas disponible."));
+        screenui::fillGrid(m_grid, groupes::listeGroupesAPayer(rule(session().Login), m_recherche->text()));
+    });
 }
 
 void TFormListGroupeEleve::DBGridDblClick()

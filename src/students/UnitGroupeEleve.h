@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -66,6 +67,11 @@ public:
     using TOpener = std::function<void(QWidget *parent, int idGroupe)>;
     static void setOpener(TOpener opener);
     static bool hasOpener();
+    // Which groups still owe is the fee side's rule (one rule for the picker
+    // and the payment screen); the application installs it. Without it the
+    // picker shows an error rather than a list made by another rule.
+    using TGroupesDus = std::function<QList<int>(const QString &login)>;
+    static void setGroupesDus(TGroupesDus rule);
 
     explicit TFormListGroupeEleve(QWidget *parent = nullptr);
     static void open(QWidget *parent);

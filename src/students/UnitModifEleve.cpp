@@ -1,4 +1,5 @@
 #include "students/UnitModifEleve.h"
+#include "students/PhotoEleveDefaut.h"
 
 #include "core/Fonctions.h"
 #include "core/Session.h"
@@ -176,8 +177,7 @@ void TModifElv::showPhoto(const QByteArray &bytes)
         m_photo->setPixmap(
             QPixmap::fromImage(image).scaled(m_photo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else {
-        m_photo->setPixmap(QPixmap());
-        m_photo->setText(QStringLiteral("Photo"));
+        studentphoto::showPlaceholder(m_photo);
     }
 }
 

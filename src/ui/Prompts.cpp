@@ -1,5 +1,6 @@
 #include "ui/Prompts.h"
 #include "core/Fonctions.h"
+#include "ui/PictureFilter.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -76,8 +77,7 @@ QString TRealPromptService::existingDirectory(const QString &caption, const QStr
 
 QString TRealPromptService::pictureFileName(const QString &caption, const QString &dir)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir,
-                                        QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.gif)"));
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, pictureFileFilter());
 }
 
 QStringList TScriptedPromptService::texts() const

@@ -192,6 +192,16 @@ private slots:
         QTest::newRow("typed number already used") << "2024.3.1" << QStringList{"300"}
                                                    << "Il existe déjà une dépense portant ce même numéro"
                                                    << QList<double>{};
+        // The number is checked before the lines.
+        QTest::newRow("typed number already used, no amount") << "2024.3.1" << QStringList{"0"}
+                                                              << "Il existe déjà une dépense portant ce même numéro"
+                                                              << QList<double>{};
+        QTest::newRow("typed number already used, amount unreadable")
+            << "2024.3.1" << QStringList{"12a"} << "Il existe déjà une dépense portant ce même numéro"
+            << QList<double>{};
+        QTest::newRow("blank typed number, no amount") << "  " << QStringList{"0"}
+                                                       << "Le numéro de la dépense est obligatoire et doit être unique"
+                                                       << QList<double>{};
         QTest::newRow("blank typed number") << "  " << QStringList{"300"}
                                             << "Le numéro de la dépense est obligatoire et doit être unique"
                                             << QList<double>{};
@@ -329,7 +339,9 @@ private slots:
         QTest::addColumn<double>("ceiling");
         QTest::addColumn<QString>("message");
         const QString invalid = QStringLiteral("Le plafond des dépenses pour cette categorie de charge n'est pas valide.");
-        QTest::newRow("no ceiling") << 50000.0 << 0.0 << "<accepted>";
+        // What was spent is the lower bound, even for 0 ("no ceiling").
+        QTest::newRow("no ceiling once spent") << 50000.0 << 0.0 << invalid;
+        QTest::newRow("no ceiling, nothing spent") << 0.0 << 0.0 << "<accepted>";
         QTest::newRow("ceiling equal to spending") << 50000.0 << 50000.0 << "<accepted>";
         QTest::newRow("ceiling above spending") << 50000.0 << 80000.0 << "<accepted>";
         QTest::newRow("ceiling below spending") << 50000.0 << 49999.0 << invalid;

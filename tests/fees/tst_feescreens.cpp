@@ -622,6 +622,53 @@ private slots:
         QCOMPARE(enRegle(*db, QStringLiteral("E1")), QStringLiteral("0")); // still owes the canteen
     }
 
+    // Giving and taking a fee report a database failure once, in the words
+    // of each operation: "Retirer" setting rows aside has its own.
+    void feesOfOneStudentFailures_data()
+    {
+        QTest::addColumn<QString>("bouton");
+        QTest::addColumn<QString>("recu");    // a cancelled receipt on the fee: rows are set aside
+        QTest::addColumn<QString>("trigger"); // the statement that fails
+        QTest::addColumn<QString>("prefixe");
+        const QString erreur = QStringLiteral("Une erreur est survenue : \r\n");
+        QTest::newRow("Ajouter") << "BitBtnAjouter" << "" << "INSERT" << erreur;
+        QTest::newRow("Retirer, rows deleted") << "BitBtnRetirer" << "" << "DELETE" << erreur;
+        QTest::newRow("Retirer, rows set aside") << "BitBtnRetirer" << "A" << "UPDATE"
+                                                 << QStringLiteral("Une erreur est survenue. Opération annulée.\r\n");
+    }
+    void feesOfOneStudentFailures()
+    {
+        QFETCH(QString, bouton);
+        QFETCH(QString, recu);
+        QFETCH(QString, trigger);
+        QFETCH(QString, prefixe);
+        const int scol = fee(*db, QStringLiteral("Scolarité"), {50000, 50000});
+        const int fnScol = attach(*db, scol, QStringLiteral("6E"));
+        attach(*db, fee(*db, QStringLiteral("Cantine"), {5000, 5000}), QStringLiteral("6E"), QStringLiteral("1"));
+        insertEleve(*db, QStringLiteral("E1"), QStringLiteral("Abena"), QStringLiteral("Marie"), QStringLiteral("6EA"));
+        give(*db, QStringLiteral("E1"), scol);
+        if (!recu.isEmpty())
+            receipt(*db, QStringLiteral("R1"), QStringLiteral("E1"), recu, fnScol,
+                    {{rowId(*db, QStringLiteral("E1"), scol, 1), 1000}});
+        db->exec(QStringLiteral("CREATE TRIGGER panne_te BEFORE ") + trigger
+                 + QStringLiteral(" ON tranche_eleve FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disque plein'"));
+        ModalCatcher modals;
+        TFormParametrageFraisParEleve::open(nullptr, QStringLiteral("E1"));
+        auto *s = modals.last<TFormParametrageFraisParEleve>();
+        QVERIFY(s);
+        clickItem(child<QListWidget>(s, bouton == QLatin1String("BitBtnAjouter") ? QStringLiteral("ListBoxFraisNiveau")
+                                                                                   : QStringLiteral("ListBoxFraisEleve")),
+                  0);
+        services.prompts.clear();
+        click(s, bouton);
+        QCOMPARE(services.prompts.shown.size(), 1);
+        const QString texte = services.prompts.lastText();
+        QVERIFY2(texte.startsWith(prefixe) && texte.contains(QStringLiteral("disque plein")), qPrintable(texte));
+        QCOMPARE(texte.count(QStringLiteral("Une erreur est survenue")), 1);
+        QCOMPARE(services.sounds.played.last(), TSound::Echec);
+        QCOMPARE(amounts(*db, QStringLiteral("E1"), scol), (QList<double>{50000, 50000}));
+    }
+
     void categoryScreens()
     {
         ModalCatcher modals;

@@ -366,6 +366,78 @@ private slots:
         QCOMPARE(enRegle(*db, QStringLiteral("E1")), QStringLiteral("0"));
     }
 
+    // A student who left the level (his rows kept inactive for a cancelled
+    // receipt) and came back holds new rows; the fee then softly removed and
+    // re-attached must not give him each instalment twice.
+    void reattachment_after_leaving_and_coming_back()
+    {
+        const int f = fee(*db, QStringLiteral("Scolarité"), {30000, 20000});
+        insertEleve(*db, QStringLiteral("E1"), QStringLiteral("Retour"), QStringLiteral("P"), QStringLiteral("6EA"));
+        insertEleve(*db, QStringLiteral("E2"), QStringLiteral("Reste"), QStringLiteral("P"), QStringLiteral("6EB"));
+        QVERIFY_THROWS_NO_EXCEPTION(fraisops::ajouterFraisAuNiveau({f}, QStringLiteral("6E"), false));
+        const int fn = fraisNiveau(*db, f, QStringLiteral("6E"));
+        // A payment on his first instalment, then cancelled.
+        receipt(*db, QStringLiteral("R1"), QStringLiteral("E1"), QStringLiteral("A"), fn,
+                {{rowId(*db, QStringLiteral("E1"), f, 1), 30000}});
+        const auto move = [&](const QString &from, const QString &to) {
+            db->exec(QStringLiteral("UPDATE eleve SET idclasse = :c WHERE mat = 'E1'"), {{QStringLiteral("c"), to}});
+            QStringList acceptes, refuses;
+            QVERIFY_THROWS_NO_EXCEPTION(
+                transferFeesOnClassChange({QStringLiteral("E1")}, from, to, acceptes, refuses));
+            QCOMPARE(acceptes, QStringList{QStringLiteral("E1")});
+        };
+        move(QStringLiteral("6EA"), QStringLiteral("5EA")); // leaves: the paid row stays, inactive
+        QCOMPARE(amounts(*db, QStringLiteral("E1"), f), QList<double>{});
+        QCOMPARE(amounts(*db, QStringLiteral("E1"), f, QStringLiteral("A")), QList<double>{30000});
+        move(QStringLiteral("5EA"), QStringLiteral("6EA")); // comes back: new rows
+        QCOMPARE(amounts(*db, QStringLiteral("E1"), f), (QList<double>{30000, 20000}));
+        const QList<int> nouvelles{
+            db->scalar(QStringLiteral("SELECT MAX(TE.id) FROM tranche_eleve TE INNER JOIN tranche T ON T.id = TE.id_tranche "
+                                      "WHERE TE.mat_eleve = 'E1' AND T.ordre = 1 AND TE.etat = 'V'"))
+                .toInt(),
+            db->scalar(QStringLiteral("SELECT MAX(TE.id) FROM tranche_eleve TE INNER JOIN tranche T ON T.id = TE.id_tranche "
+                                      "WHERE TE.mat_eleve = 'E1' AND T.ordre = 2 AND TE.etat = 'V'"))
+                .toInt()};
+
+        QCOMPARE(refusal([&] { fraisops::retirerFraisDuNiveau(f, QStringLiteral("6E")); }), QStringLiteral("<accepted>"));
+        QCOMPARE(count(QStringLiteral("tranche_eleve"), QStringLiteral("etat = 'V'")), 0);
+        QVERIFY_THROWS_NO_EXCEPTION(fraisops::ajouterFraisAuNiveau({f}, QStringLiteral("6E"), false));
+
+        // Each instalment once: the rows of his current stay come back, the
+        // one of his first stay stays inactive beside its cancelled receipt.
+        QCOMPARE(amounts(*db, QStringLiteral("E1"), f), (QList<double>{30000, 20000}));
+        QCOMPARE(amounts(*db, QStringLiteral("E1"), f, QStringLiteral("A")), QList<double>{30000});
+        QCOMPARE(db->scalar(QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM tranche_eleve "
+                                           "WHERE mat_eleve = 'E1' AND etat = 'V'"))
+                     .toString(),
+                 QString::number(nouvelles.at(0)) + QLatin1Char(',') + QString::number(nouvelles.at(1)));
+        QCOMPARE(amounts(*db, QStringLiteral("E2"), f), (QList<double>{30000, 20000}));
+        // What he owes is the fee once.
+        QCOMPARE(db->scalar(QStringLiteral("SELECT SUM(montant) FROM tranche_eleve WHERE mat_eleve = 'E1' AND etat = 'V'"))
+                     .toDouble(),
+                 50000.0);
+        QCOMPARE(enRegle(*db, QStringLiteral("E1")), QStringLiteral("0"));
+    }
+
+    // The fee finders report a database error instead of an empty list: an
+    // unreadable authorisation table must not read as "no fee to collect"
+    // (nor, empty, as "every fee").
+    void fee_finders_report_errors()
+    {
+        fee(*db, QStringLiteral("Scolarité"), {30000});
+        insertEleve(*db, QStringLiteral("E1"), QStringLiteral("Abena"), QStringLiteral("P"), QStringLiteral("6EA"));
+        QCOMPARE(TCFrais::FindFraisUtilisateur(QStringLiteral("admin"), db->yearCode()).size(), 1);
+        db->exec(QStringLiteral("RENAME TABLE auth_frais TO auth_frais_cachee"));
+        QVERIFY(refusal([&] { TCFrais::FindFraisUtilisateur(QStringLiteral("admin"), db->yearCode()); })
+                    .startsWith(QStringLiteral("<failed>")));
+        QVERIFY(refusal([&] { TCFrais::GetFraisToPay(QStringLiteral("admin"), QStringLiteral("E1")); })
+                    .startsWith(QStringLiteral("<failed>")));
+        db->exec(QStringLiteral("RENAME TABLE auth_frais_cachee TO auth_frais"));
+        db->exec(QStringLiteral("RENAME TABLE frais TO frais_cache"));
+        QVERIFY(refusal([&] { TCFrais::FindAll(db->yearCode()); }).startsWith(QStringLiteral("<failed>")));
+        db->exec(QStringLiteral("RENAME TABLE frais_cache TO frais"));
+    }
+
     // The soft removal reads the receipts under lock: while another desk
     // holds an uncommitted receipt on the attachment, it cannot go ahead.
     void removal_waits_for_a_receipt_being_written()

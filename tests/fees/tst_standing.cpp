@@ -323,6 +323,9 @@ private slots:
         QVERIFY_THROWS_NO_EXCEPTION(applyReduction(scolarite(), QStringLiteral("E1"), motif(), 20000));
         QCOMPARE(enRegle(*db, QStringLiteral("E1")), QStringLiteral("1"));
         QVERIFY(db->count(QStringLiteral("journal"), QStringLiteral("libelle LIKE '%Nouveau Statut : En Règle%'")) == 1);
+        // A standing that does not change is not journalled again.
+        QVERIFY_THROWS_NO_EXCEPTION(applyReduction(scolarite(), QStringLiteral("E1"), motif(), 20000));
+        QCOMPARE(db->count(QStringLiteral("journal"), QStringLiteral("libelle LIKE 'Changement de statut%'")), 1);
         QVERIFY_THROWS_NO_EXCEPTION(applyReduction(scolarite(), QStringLiteral("E1"), motif(), 0));
         QCOMPARE(enRegle(*db, QStringLiteral("E1")), QStringLiteral("0"));
     }
@@ -397,6 +400,12 @@ private slots:
         QVERIFY_THROWS_NO_EXCEPTION(ajouterFraisAEleve(c, QStringLiteral("E1")));
         QCOMPARE(amounts(*db, QStringLiteral("E1"), cantine), (QList<double>{5000, 5000}));
         QCOMPARE(enRegle(*db, QStringLiteral("E1")), QStringLiteral("0"));
+        // The change of status is journalled in its own words, matricule after the first name included.
+        QCOMPARE(db->scalar(QStringLiteral("SELECT CONCAT(libelle, ' | ', domaine, ' | ', operation) FROM journal "
+                                           "WHERE libelle LIKE 'Changement de statut%' ORDER BY numero DESC LIMIT 1"))
+                     .toString(),
+                 QStringLiteral("Changement de statut de l'élève E1 -- Abena -- MarieE1\r\n Nouveau Statut : Non En "
+                                "Règle | Gestion des eleves | Modification"));
         QCOMPARE(ids(fraisAttribuesAEleve(QStringLiteral("E1"), QStringLiteral("admin"))), QList<int>{cantine});
         QCOMPARE(refusal([&] { ajouterFraisAEleve(c, QStringLiteral("E1")); }),
                  QStringLiteral("Ce frais est déjà attribué à cet élève."));
@@ -423,12 +432,32 @@ private slots:
     {
         const TCFrais s = scolarite();
         QCOMPARE(enRegle(*db, QStringLiteral("E1")), QStringLiteral("0"));
+        QVERIFY_THROWS_NO_EXCEPTION(applyReduction(s, QStringLiteral("E1"), motif(), 10000));
         QVERIFY_THROWS_NO_EXCEPTION(retirerFraisEleve(s, QStringLiteral("E1")));
         QCOMPARE(db->count(QStringLiteral("tranche_eleve")), 0);
+        // His reduction goes with the fee: given again at the standard
+        // amounts, no statement may still report it.
+        QCOMPARE(db->count(QStringLiteral("reduction_frais")), 0);
         QCOMPARE(enRegle(*db, QStringLiteral("E1")), QStringLiteral("1"));
         session().Droits.clear();
         QCOMPARE(refusal([&] { ajouterFraisAEleve(s, QStringLiteral("E1")); }),
                  QStringLiteral("Vous n'avez pas le droit d'effectuer cette opération."));
+    }
+
+    // A level with two compulsory fees of three and two instalments (and an
+    // optional one): a student placed there gets five rows.
+    void compulsory_fees_of_a_level()
+    {
+        const int examen = fee(*db, QStringLiteral("Examen"), {1000, 2000});
+        attach(*db, examen, QStringLiteral("6E"));
+        attach(*db, fee(*db, QStringLiteral("Option"), {500}), QStringLiteral("6E"), QStringLiteral("1"));
+        insertEleve(*db, QStringLiteral("E9"), QStringLiteral("Nouveau"), QStringLiteral("Venu"), QStringLiteral("6EB"),
+                    QStringLiteral("0"), {}, QStringLiteral("1"));
+        QVERIFY_THROWS_NO_EXCEPTION(assignCompulsoryFees({QStringLiteral("E9")}, QStringLiteral("6EB")));
+        QCOMPARE(db->count(QStringLiteral("tranche_eleve"), QStringLiteral("mat_eleve = 'E9' AND etat = 'V'")), 5);
+        QCOMPARE(amounts(*db, QStringLiteral("E9"), scol), (QList<double>{50000, 30000, 20000}));
+        QCOMPARE(amounts(*db, QStringLiteral("E9"), examen), (QList<double>{1000, 2000}));
+        QCOMPARE(enRegle(*db, QStringLiteral("E9")), QStringLiteral("0"));
     }
 
     void compulsory_fees_in_batches()

@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "core/TransactionGuard.h"
 #include "fees/Standing.h"
+#include "journal/JournalFilter.h"
 #include "payments/ListeVersement.h"
 #include "payments/UnitListeVersement.h"
 #include "payments/UnitModifReferenceBanque.h"
@@ -691,6 +692,22 @@ private slots:
                      QStringLiteral("Modification du numéro de quitancier du recu de versement N° : ") + num(11)
                          + QStringLiteral(", Ancien N° de quitancier : 778899, Nouveau N° de quitancier : 123456 de "
                                           "l'élève [E2->NGONO Marie] -- Montant  30 000"));
+            // Written under the payments' domain and a named operation, so the
+            // journal browser's domain and operation filters find it.
+            TJournalFilter f;
+            f.domaine = QStringLiteral("Gestion des versements");
+            f.operation = QStringLiteral("Modification");
+            f.texte = QStringLiteral("quitancier");
+            f.debut = QDate(2000, 1, 1);
+            f.fin = QDate(2100, 12, 31);
+            QVERIFY(journal::domaineChoices().contains(f.domaine));
+            QVERIFY(journal::operationChoices().contains(f.operation));
+            const TJournalQuery jq = buildJournalQuery(f);
+            QSqlQuery trouve = dataModule().execYear(jq.sql, jq.binds);
+            int n = 0;
+            while (trouve.next())
+                ++n;
+            QCOMPARE(n, 1);
         } else {
             QCOMPARE(ref, QStringLiteral("778899"));
             QCOMPARE(journal(), entrees);

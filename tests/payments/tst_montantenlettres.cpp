@@ -92,7 +92,10 @@ private slots:
         QTest::newRow("1 500,50") << true << 1500.50 << QStringLiteral("ONE THOUSAND, FIVE HUNDRED Franc CFA and fifty paise.");
         QTest::newRow("0") << true << 0.0 << QStringLiteral("ZERO Franc CFA.");
         QTest::newRow("1") << true << 1.0 << QStringLiteral("ONE Franc CFA.");
-        QTest::newRow("0,05") << true << 0.05 << QStringLiteral("ZERO Franc CFA and five paise.");
+        // Below one franc: no integer words before the centimes.
+        QTest::newRow("0,05") << true << 0.05 << QStringLiteral("Franc CFA and five paise.");
+        QTest::newRow("0,5") << true << 0.5 << QStringLiteral("Franc CFA and fifty paise.");
+        QTest::newRow("-0,75") << true << -0.75 << QStringLiteral("minus Franc CFA and seventy five paise.");
         QTest::newRow("1 000 001") << true << 1000001.0 << QStringLiteral("ONE MILLION, ONE Franc CFA.");
         QTest::newRow("115") << true << 115.0 << QStringLiteral("ONE HUNDRED AND FIFTEEN Franc CFA.");
         QTest::newRow("2 147 483 648") << true << 2147483648.0

@@ -508,8 +508,12 @@ private slots:
             QTest::addRow("%s: two copies, printer", e.constData())
                 << ecran << "0" << false << false
                 << QStringList{QStringLiteral("impression:1"), QStringLiteral("impression:1")};
+            // The payment per fee shows the preview only.
             QTest::addRow("%s: two copies, printed from the preview", e.constData())
-                << ecran << "0" << true << true << QStringList{QStringLiteral("aperçu:1"), QStringLiteral("impression:1")};
+                << ecran << "0" << true << true
+                << (ecran == QLatin1String("arbitraire")
+                        ? QStringList{QStringLiteral("aperçu:1"), QStringLiteral("impression:1")}
+                        : QStringList{QStringLiteral("aperçu:1")});
             QTest::addRow("%s: two copies, preview closed", e.constData())
                 << ecran << "0" << true << false << QStringList{QStringLiteral("aperçu:1")};
         }
@@ -860,6 +864,30 @@ private slots:
         QCOMPARE(nombre(QStringLiteral("recu")), 0);
         QVERIFY(w->isVisible());
         QCOMPARE(child<TMoneyEdit>(w, QStringLiteral("EditMontantVersement"))->text(), montant);
+    }
+
+    // A failed group payment writes no receipt for anyone and says so in the
+    // group screen's own words; the screen stays open as typed.
+    void groupeEchec()
+    {
+        const int id = groupe();
+        db->exec(QStringLiteral("CREATE TRIGGER panne_versement BEFORE INSERT ON versement FOR EACH ROW "
+                                "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disque plein'"));
+        ModalCatcher m;
+        TFormVersementParGroupe::open(nullptr, id);
+        QPointer<TFormVersementParGroupe> w = m.last<TFormVersementParGroupe>();
+        QVERIFY(w);
+        retaper(child<TMoneyEdit>(w, QStringLiteral("EditMontantVersement")), QStringLiteral("100 000"));
+        services.prompts.answers << true;
+        clic(w, QStringLiteral("BitBtnValider"));
+        QVERIFY2(services.prompts.lastText().startsWith(QStringLiteral("Opération annulée, Une erreur est survenue :\r\n")),
+                 qPrintable(services.prompts.lastText()));
+        QVERIFY(services.prompts.lastText().contains(QStringLiteral("disque plein")));
+        QCOMPARE(services.sounds.played.last(), TSound::Echec);
+        QCOMPARE(nombre(QStringLiteral("recu")), 0);
+        QVERIFY(sorties.isEmpty());
+        QVERIFY(w->isVisible());
+        QCOMPARE(child<TMoneyEdit>(w, QStringLiteral("EditMontantVersement"))->text(), QStringLiteral("100 000"));
     }
 
     // A group whose students are all excluded (or none) opens no screen.

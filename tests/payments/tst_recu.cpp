@@ -203,20 +203,56 @@ private slots:
         QCOMPARE(texte(imprimer(n2, false), QStringLiteral("QRLabelTitreRecu")), QStringLiteral("REÇU DE SCOLARITÉ N° ") + n2);
     }
 
-    // Details off: only the amount paid, its words, date, time and user.
+    // A fee wholly covered by its reduction and never paid still has its line
+    // on the receipt, and its reason explains the reduction.
+    void fraisExonere()
+    {
+        const int inscription = payfix::frais(*db, QStringLiteral("0 - Inscription"), 0, {10000});
+        payfix::donner(*db, QStringLiteral("E1"), inscription, {0});
+        payfix::motifReduction(*db, QStringLiteral("E1"), inscription, 10000, QStringLiteral("Enfant du personnel"));
+        maintenant = maintenant.addSecs(60);
+        payfix::horloge(*db, maintenant);
+        TResultatVersement r;
+        QVERIFY_THROWS_NO_EXCEPTION(r = enregistrerVersement(QStringLiteral("E1"), 20000));
+        QCOMPARE(r.motifsReduction, QStringLiteral("Enfant du personnel, Fratrie"));
+        const TReportDocument doc = imprimer(r.numeroRecu, false, r.motifsReduction);
+        QCOMPARE(textes(doc, QStringLiteral("QRDBTextFrais")),
+                 (QStringList{QStringLiteral("0 - Inscription"), QStringLiteral("A - Scolarité")}));
+        QCOMPARE(textes(doc, QStringLiteral("QRDBTextVersement")).value(0), QStringLiteral("0  F CFA"));
+        QCOMPARE(textes(doc, QStringLiteral("QRDBTextReduction")).value(0), QStringLiteral("10 000  F CFA"));
+        QCOMPARE(textes(doc, QStringLiteral("QRDBTextReste")).value(0), QStringLiteral("0  F CFA"));
+        QCOMPARE(texte(doc, QStringLiteral("QRDBTextReductionTotale")), QStringLiteral("15 000  F CFA"));
+        QCOMPARE(texte(doc, QStringLiteral("QRLabelMotifsReduction")),
+                 QStringLiteral("--> Enfant du personnel, Fratrie"));
+        exporter(doc, QStringLiteral("recu_frais_exonere.pdf"));
+    }
+
+    // Details off: no heading and no fee line; the totals keep their labels
+    // and the reduction its reasons, with their figures left blank; the
+    // amount paid, its words, date, time and user stay.
     void sansDetails()
     {
         payfix::parametre(*db, QStringLiteral("TUITIONIX_DISPLAY_DETAILS_ON_RECEIPT"), QStringLiteral("0"));
         const TReportDocument doc = imprimer(payer(QStringLiteral("E1"), 50000), false, QStringLiteral("Fratrie"));
         for (const QString &absent :
              {QStringLiteral("QRLabelFrais"), QStringLiteral("QRDBTextFrais"), QStringLiteral("QRDBTextReste"),
-              QStringLiteral("QRDBTextNetAPayer"), QStringLiteral("QRDBTextReductionTotale"),
-              QStringLiteral("QRLabelMotifsReduction"), QStringLiteral("QRDBTextDejaPaye"), QStringLiteral("QRDBTextSolde")})
+              QStringLiteral("QRLabelReste"), QStringLiteral("QRDBTextVersement")})
             QVERIFY2(textes(doc, absent).isEmpty(), qPrintable(absent));
+        for (const QString &vide : {QStringLiteral("QRDBTextNetAPayer"), QStringLiteral("QRDBTextReductionTotale"),
+                                    QStringLiteral("QRDBTextDejaPaye"), QStringLiteral("QRDBTextSolde")})
+            QVERIFY2(texte(doc, vide).isEmpty() || texte(doc, vide) == QLatin1String("<absent>"), qPrintable(vide));
+        QCOMPARE(texte(doc, QStringLiteral("QRLabelNetAPayer")), QStringLiteral("Net à payer :"));
+        QCOMPARE(texte(doc, QStringLiteral("QRLabelReductionTotale")), QStringLiteral("Réduction :"));
+        QCOMPARE(texte(doc, QStringLiteral("QRLabelMotifsReduction")), QStringLiteral("--> Fratrie"));
+        QCOMPARE(texte(doc, QStringLiteral("QRLabelDejaPaye")), QStringLiteral("Déjà payé :"));
+        QCOMPARE(texte(doc, QStringLiteral("QRLabelSolde")), QStringLiteral("Solde :"));
+        for (const QString &chiffre : {QStringLiteral("90 000"), QStringLiteral("\t5 000  F CFA"), QStringLiteral("35 000")})
+            QVERIFY2(!doc.dump().contains(chiffre), qPrintable(chiffre));
         QCOMPARE(texte(doc, QStringLiteral("QRDBTextMontantVersement")), QStringLiteral("50 000  F CFA"));
         QCOMPARE(texte(doc, QStringLiteral("QRLabelMontantEnLettres")), QStringLiteral(" CINQUANTE MILLE Francs CFA"));
         QCOMPARE(texte(doc, QStringLiteral("QRDBTextHeureEncaissement")), QStringLiteral("08:01"));
         QCOMPARE(texte(doc, QStringLiteral("QRDBTextEffectuePar")), QStringLiteral("caisse Awa Caissière"));
+        exporter(doc, QStringLiteral("recu_sans_details.pdf"));
     }
 
     // Reduction off: no reduction figure anywhere; the lines below move up and

@@ -156,8 +156,10 @@ private slots:
                  2);
     }
 
+    // A payment that leaves the student owing writes '0', even over a stored '1'.
     void standingApresVersementPartiel()
     {
+        db->exec(QStringLiteral("UPDATE eleve SET en_regle = '1' WHERE mat = 'E1'"));
         payer(QStringLiteral("E1"), 10000.5);
         QCOMPARE(db->scalar(QStringLiteral("SELECT en_regle FROM eleve WHERE mat = 'E1'")).toString(), QStringLiteral("0"));
         QCOMPARE(db->scalar(QStringLiteral("SELECT montant_verse FROM eleve WHERE mat = 'E1'")).toDouble(), 10000.5);
@@ -193,6 +195,49 @@ private slots:
         QCOMPARE(r.reduction, 25000.0);
         QCOMPARE(r.solde, 25000.0);
         QCOMPARE(r.motifsReduction, QStringLiteral("Enfant du personnel, Fratrie"));
+    }
+
+    // A fee reduced to nothing and never paid is visited: its receipt line
+    // (share 0) and its reason are on the receipt; once the amount runs out,
+    // the fees after it are not visited.
+    void fraisExonere()
+    {
+        const int inscription = payfix::frais(*db, QStringLiteral("0 - Inscription"), 0, {10000, 5000});
+        payfix::eleve(*db, QStringLiteral("E2"), QStringLiteral("Ngo"), QStringLiteral("Marie"));
+        payfix::donner(*db, QStringLiteral("E2"), inscription, {0, 0});
+        payfix::donner(*db, QStringLiteral("E2"), fraisA);
+        payfix::donner(*db, QStringLiteral("E2"), fraisB);
+        payfix::motifReduction(*db, QStringLiteral("E2"), inscription, 15000, QStringLiteral("Bourse d'excellence"));
+        const TResultatVersement r = payer(QStringLiteral("E2"), 20000);
+        QCOMPARE(payfix::lignesVersement(*db, r.numeroRecu), QStringList{QStringLiteral("A - Scolarité#1=20000.00")});
+        QCOMPARE(payfix::lignesRecu(*db, r.numeroRecu),
+                 (QStringList{QStringLiteral("0 - Inscription=0 (0, 15000, 0)"),
+                              QStringLiteral("A - Scolarité=20000 (0, 0, 30000)")}));
+        QCOMPARE(r.motifsReduction, QStringLiteral("Bourse d'excellence"));
+        QCOMPARE(r.reduction, 15000.0);
+        QCOMPARE(r.netAPayer, 105000.0);
+        QCOMPARE(r.solde, 70000.0);
+        QCOMPARE(db->count(QStringLiteral("versement"), QStringLiteral("montant = 0")), 0);
+        // What he still owes ignores the exempted fee.
+        QCOMPARE(getResteAVerser(QStringLiteral("E2"), {inscription, fraisA, fraisB}), 70000.0);
+        QCOMPARE(getResteAVerser(QStringLiteral("E2"), {inscription}), 0.0);
+        // The fee alone leaves nothing to pay.
+        minuteSuivante();
+        QCOMPARE(issue([&] { enregistrerVersementFrais(QStringLiteral("E2"), inscription, 1000); }),
+                 QStringLiteral("Aucun versement à enregistrer : ERORRRRRRRRRRRRRRRRRR."));
+
+        // A fee paid in full is not visited again, nor is one reduced to 0
+        // after something was paid on it.
+        db->exec(QStringLiteral("UPDATE tranche_eleve TE INNER JOIN tranche T ON T.id = TE.id_tranche "
+                                "SET TE.montant = 20000 WHERE TE.mat_eleve = 'E2' AND T.id_frais = :f AND T.ordre = 1"),
+                 {{QStringLiteral("f"), fraisA}});
+        db->exec(QStringLiteral("UPDATE tranche_eleve TE INNER JOIN tranche T ON T.id = TE.id_tranche "
+                                "SET TE.montant = 0 WHERE TE.mat_eleve = 'E2' AND T.id_frais = :f AND T.ordre = 2"),
+                 {{QStringLiteral("f"), fraisA}});
+        const TResultatVersement r2 = payer(QStringLiteral("E2"), 1000);
+        QCOMPARE(payfix::lignesRecu(*db, r2.numeroRecu),
+                 (QStringList{QStringLiteral("0 - Inscription=0 (0, 15000, 0)"),
+                              QStringLiteral("B - Examen=1000 (0, 0, 39000)")}));
     }
 
     // Everything the payment screen could send wrong is refused with nothing written.

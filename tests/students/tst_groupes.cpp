@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "core/Session.h"
+#include "fees/Standing.h"
 #include "students/GroupeEleve.h"
 #include "students/ListInsc.h"
 #include "students/UnitGroupeEleve.h"
@@ -103,10 +104,14 @@ private slots:
         join(QStringLiteral("S1"), ngo);
         session().Login = QStringLiteral("caisse");
         session().Droits = QStringList{QStringLiteral("ELEVE_AJOUT"), QStringLiteral("ELEVE_MODIFICATION")};
+        // The rule the application installs.
+        TFormListGroupeEleve::setGroupesDus(
+            [](const QString &login) { return standing::getIrregularStudentGroupIds(login); });
     }
     void cleanup()
     {
         TFormListGroupeEleve::setOpener({});
+        TFormListGroupeEleve::setGroupesDus({});
         db.reset();
     }
 
@@ -449,6 +454,7 @@ private slots:
         const int solde = addGroup(QStringLiteral("Famille Solde"));
         const int horsDroit = addGroup(QStringLiteral("Famille Cantine"));
         const int suspendu = addGroup(QStringLiteral("Famille Suspendue"));
+        const int frere = addGroup(QStringLiteral("Famille Frère suspendu"));
         insertEleve(*db, QStringLiteral("P1"), QStringLiteral("PAYE"), QStringLiteral("Tout"), QStringLiteral("6EA"));
         insertEleve(*db, QStringLiteral("C1"), QStringLiteral("CANTINE"), QStringLiteral("Seule"), QStringLiteral("6EA"));
         insertEleve(*db, QStringLiteral("X1"), QStringLiteral("ABSENT"), QStringLiteral("Luc"), QStringLiteral("6EA"),
@@ -460,11 +466,21 @@ private slots:
         pay(QStringLiteral("R1"), QStringLiteral("P1"), owe(QStringLiteral("P1"), autorise, 50000), 49999.999); // settled
         owe(QStringLiteral("C1"), autre, 30000);                                           // not the user's fee
         owe(QStringLiteral("X1"), autorise, 30000);                                        // only a suspended member owes
+        // An active member who paid all, beside a suspended brother who owes:
+        // a group payment would reach only the one who owes nothing.
+        insertEleve(*db, QStringLiteral("F1"), QStringLiteral("FRERE"), QStringLiteral("Actif"), QStringLiteral("6EA"));
+        insertEleve(*db, QStringLiteral("F2"), QStringLiteral("FRERE"), QStringLiteral("Suspendu"), QStringLiteral("6EA"),
+                    QStringLiteral("2"));
+        join(QStringLiteral("F1"), frere);
+        join(QStringLiteral("F2"), frere);
+        pay(QStringLiteral("R2"), QStringLiteral("F1"), owe(QStringLiteral("F1"), autorise, 50000), 50000);
+        owe(QStringLiteral("F2"), autorise, 50000);
 
         QList<int> ids;
-        QVERIFY_THROWS_NO_EXCEPTION(ids = groupes::groupesQuiDoivent(QStringLiteral("caisse")));
+        QVERIFY_THROWS_NO_EXCEPTION(ids = standing::getIrregularStudentGroupIds(QStringLiteral("caisse")));
         QCOMPARE(ids, QList<int>{ngo});
-        QCOMPARE(groupes::groupesQuiDoivent(QStringLiteral("personne")), QList<int>{});
+        // auth_frais has rows, none for this user: he may collect nothing.
+        QCOMPARE(standing::getIrregularStudentGroupIds(QStringLiteral("personne")), QList<int>{});
 
         QList<int> opened;
         TFormListGroupeEleve::setOpener([&](QWidget *, int id) { opened << id; });
@@ -488,6 +504,71 @@ private slots:
         w.DBGridDblClick();
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Aucun élève sélectionné"));
         QCOMPARE(opened.size(), 1);
+    }
+
+    // In the picker (group mode, as in every mode), a sort on the given names
+    // breaks ties by matricule, not by family name.
+    void pickerOrderOnGivenNames()
+    {
+        insertEleve(*db, QStringLiteral("A0"), QStringLiteral("ZOGO"), QStringLiteral("Marie"), QStringLiteral("6EB"));
+        listinsc::TFiltre f;
+        f.mode = listinsc::ModeGroupe;
+        f.tri = listinsc::Tri::Prenom;
+        QList<QVariantList> rows;
+        QVERIFY_THROWS_NO_EXCEPTION(rows = listinsc::charger(f));
+        QStringList mats;
+        for (const QVariantList &r : rows)
+            mats << r.at(0).toString();
+        // E2 (in a group) and the suspended S1 are not offered.
+        QCOMPARE(mats, (QStringList{"A0", "E1", "E3"})); // Marie (A0, E1), Rose
+        f.croissant = false;
+        QVERIFY_THROWS_NO_EXCEPTION(rows = listinsc::charger(f));
+        mats.clear();
+        for (const QVariantList &r : rows)
+            mats << r.at(0).toString();
+        QCOMPARE(mats, (QStringList{"E3", "A0", "E1"}));
+        QVERIFY(listinsc::requete(f).sql.endsWith(QStringLiteral(" ORDER BY P.pnom desc, P.pnom asc, E.mat asc")));
+    }
+
+    // A school that has not set up fee authorisations (empty auth_frais: every
+    // fee open to every user) still sees the groups that owe, and the picker
+    // follows the same rule.
+    void groupPickerWithoutAuthorisations()
+    {
+        const int scolarite = fee(QStringLiteral("Scolarité"));
+        const int solde = addGroup(QStringLiteral("Famille Solde"));
+        insertEleve(*db, QStringLiteral("P1"), QStringLiteral("PAYE"), QStringLiteral("Tout"), QStringLiteral("6EA"));
+        join(QStringLiteral("P1"), solde);
+        join(QStringLiteral("E3"), solde);
+        owe(QStringLiteral("E2"), scolarite, 50000);
+        pay(QStringLiteral("R1"), QStringLiteral("P1"), owe(QStringLiteral("P1"), scolarite, 50000), 50000);
+        // E3 overpaid nothing and owes nothing: the group is settled.
+        QCOMPARE(db->count(QStringLiteral("auth_frais")), 0);
+        QList<int> ids;
+        QVERIFY_THROWS_NO_EXCEPTION(ids = standing::getIrregularStudentGroupIds(QStringLiteral("caisse")));
+        QCOMPARE(ids, QList<int>{ngo});
+        QCOMPARE(standing::getIrregularStudentGroups(QStringLiteral("n'importe qui")), QString::number(ngo));
+
+        TFormListGroupeEleve w;
+        auto *grid = child<QTableWidget>(&w, QStringLiteral("DBGridGroupes"));
+        QCOMPARE(column(grid, 1), QStringList{"Famille Ngo"});
+
+        // Once Ngo's debt is paid, no group is left.
+        pay(QStringLiteral("R2"), QStringLiteral("E2"),
+            db->scalar(QStringLiteral("SELECT id FROM tranche_eleve WHERE mat_eleve = 'E2'")).toInt(), 50000);
+        w.reload();
+        QCOMPARE(grid->rowCount(), 0);
+    }
+
+    // Without the fee side's rule installed the picker lists nothing and says so.
+    void groupPickerWithoutRule()
+    {
+        TFormListGroupeEleve::setGroupesDus({});
+        TFormListGroupeEleve w;
+        QCOMPARE(child<QTableWidget>(&w, QStringLiteral("DBGridGroupes"))->rowCount(), 0);
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Une erreur est survenue. Opération annulée.\r\n"
+                                                             "La liste des groupes qui doivent encore n'est pas "
+                                                             "disponible."));
     }
 };
 
