@@ -48,6 +48,11 @@
 #include "expenses/UnitEnregDepense.h"
 #include "expenses/UnitImpressionDepense.h"
 #include "expenses/UnitOtherIncomes.h"
+#include "students/UnitImportEleve.h"
+#include "students/UnitExportEleve.h"
+#include "export/UnitGenerateDataForVeltorPhoto.h"
+#include "export/UnitBackupToExcel.h"
+#include "export/UnitConvertisseurImage.h"
 #include "fees/UnitTransfertEleve.h"
 #include "students/UnitAjouterAncienEleve.h"
 #include "students/UnitRechercheDesDoublons.h"
@@ -191,6 +196,13 @@ void commands::registerStandardCommands()
 
     // Group payment picker: the groups that still owe, by the fee side's rule.
     TFormListGroupeEleve::setGroupesDus([](const QString &login) { return standing::getIrregularStudentGroupIds(login); });
+
+    // Students in and out: workbook import and export, export tools, photo data.
+    registerCommand(C::FichierImporter, [](QWidget *parent) { TImportEleveFromExcel::open(parent); });
+    registerCommand(C::FichierExporterListeSauvegarde, [](QWidget *parent) { TExportEleve::open(parent); });
+    registerCommand(C::FichierExporterListeFormatee, [](QWidget *parent) { TBackupToExcelForm::open(parent); });
+    registerCommand(C::OutilsConvertisseur, [](QWidget *parent) { TConvertisseurImageForm::open(parent); });
+    registerCommand(C::OutilsDonneesPhoto, [](QWidget *parent) { TFormGenerateDataForVELTORPhotoFrame::open(parent); });
 
     registerCommand(C::AideAPropos, [](QWidget *parent) {
         TAboutBox box(parent);

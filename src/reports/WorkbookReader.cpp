@@ -142,6 +142,17 @@ private:
         return false;
     }
 
+    // Width of a format made of zeros only ("00000"), else 0.
+    static int zeroPadWidth(const QString &code)
+    {
+        if (code.isEmpty() || code.size() > 30)
+            return 0;
+        for (QChar c : code)
+            if (c != QLatin1Char('0'))
+                return 0;
+        return int(code.size());
+    }
+
     static bool isBuiltinDate(int id)
     {
         return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
@@ -209,19 +220,24 @@ private:
         if (styles.isEmpty())
             return;
         QHash<int, bool> customDate;
+        QHash<int, int> customPad;
         QXmlStreamReader xml(styles);
         bool inXfs = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement()) {
-                if (xml.name() == QLatin1String("numFmt"))
-                    customDate.insert(xml.attributes().value(QStringLiteral("numFmtId")).toInt(),
-                                      isDateFormatCode(xml.attributes().value(QStringLiteral("formatCode")).toString()));
+                if (xml.name() == QLatin1String("numFmt")) {
+                    const int id = xml.attributes().value(QStringLiteral("numFmtId")).toInt();
+                    const QString code = xml.attributes().value(QStringLiteral("formatCode")).toString();
+                    customDate.insert(id, isDateFormatCode(code));
+                    customPad.insert(id, zeroPadWidth(code));
+                }
                 else if (xml.name() == QLatin1String("cellXfs"))
                     inXfs = true;
                 else if (inXfs && xml.name() == QLatin1String("xf")) {
                     const int id = xml.attributes().value(QStringLiteral("numFmtId")).toInt();
                     m_dateStyle.append(customDate.contains(id) ? customDate.value(id) : isBuiltinDate(id));
+                    m_zeroPad.append(customPad.value(id, 0));
                 }
             } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
                 inXfs = false;
@@ -289,6 +305,10 @@ private:
                         text = value;
                     else if (style >= 0 && style < m_dateStyle.size() && m_dateStyle.at(style))
                         text = excelSerialToText(d);
+                    else if (style >= 0 && style < m_zeroPad.size() && m_zeroPad.at(style) > 1 && d >= 0 &&
+                             d < 1e15 && d == std::floor(d))
+                        // Shown with its leading zeros ("00123"): read as shown.
+                        text = QString::number(qint64(d)).rightJustified(m_zeroPad.at(style), QLatin1Char('0'));
                     else
                         text = numberText(d);
                 }
@@ -303,6 +323,7 @@ private:
     unzFile m_zip = nullptr;
     QStringList m_shared;
     QList<bool> m_dateStyle;
+    QList<int> m_zeroPad;
 };
 
 // ---------------------------------------------------------------- .xls

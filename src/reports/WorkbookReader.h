@@ -8,6 +8,7 @@
 // 1 as the spreadsheet shows them. The whole workbook is read on open.
 //
 // Cell texts: strings as stored; whole numbers without decimals ("699123456"),
+// whole numbers of an .xlsx shown with leading zeros (format "00000") as shown;
 // other numbers with a "." decimal point; dates "dd/MM/yyyy" (with " hh:mm"
 // when they carry a time); booleans "1"/"0"; an empty or absent cell "".
 class TWorkbookReader {

@@ -103,6 +103,7 @@ void TCellStyle::mergeFrom(const TCellStyle &o)
     if (o.fontSize) fontSize = o.fontSize;
     if (o.bold) bold = o.bold;
     if (o.italic) italic = o.italic;
+    if (o.underline) underline = o.underline;
     if (o.textFormat) textFormat = o.textFormat;
     if (o.numberFormat) numberFormat = o.numberFormat;
     if (o.alignment) alignment = o.alignment;
@@ -123,7 +124,8 @@ QString TCellStyle::key() const
         .arg(int(alignment.value_or(Qt::Alignment())))
         .arg(wrap.value_or(false))
         .arg(border.value_or(false))
-        .arg(background ? background->name() : QString());
+        .arg(background ? background->name() : QString()) +
+           (underline.value_or(false) ? QStringLiteral("|u") : QString());
 }
 
 // ---------------------------------------------------------------- worksheet
@@ -291,6 +293,8 @@ public:
             format_set_bold(f);
         if (s.italic.value_or(false))
             format_set_italic(f);
+        if (s.underline.value_or(false))
+            format_set_underline(f, LXW_UNDERLINE_SINGLE);
         if (s.textFormat.value_or(false))
             format_set_num_format(f, "@");
         else if (s.numberFormat) {

@@ -28,6 +28,7 @@ struct TCellStyle {
     std::optional<double> fontSize;
     std::optional<bool> bold;
     std::optional<bool> italic;
+    std::optional<bool> underline;
     std::optional<bool> textFormat;  // the "@" number format: values stay text
     std::optional<QString> numberFormat;
     std::optional<Qt::Alignment> alignment;

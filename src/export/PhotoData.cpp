@@ -1,0 +1,175 @@
+#include "export/PhotoData.h"
+
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/Session.h"
+#include "core/UnitParametre.h"
+#include "ui/Prompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace photodata {
+
+QString jsonString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"': out += QLatin1String("\\\""); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\b': out += QLatin1String("\\b"); break;
+        case '\f': out += QLatin1String("\\f"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString fieldToJsonMember(const QSqlField &field)
+{
+    const QString name = jsonString(field.name()) + QLatin1Char(':');
+    const QVariant v = field.value();
+    switch (field.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        if (!field.isAutoValue())
+            return name + (v.isNull() ? QStringLiteral("null") : QString::number(v.toLongLong()));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        return name + (v.isNull() || !std::isfinite(d) ? QStringLiteral("null") : QString::number(d, 'g', 15));
+    }
+    case QMetaType::Bool:
+        return name + (v.isNull() ? QStringLiteral("null") : v.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+    default:
+        break;
+    }
+    return name + jsonString(v.isNull() ? QString() : v.toString());
+}
+
+QString recordToJsonObject(const QSqlRecord &record)
+{
+    QStringList members;
+    for (int i = 0; i < record.count(); ++i)
+        members << fieldToJsonMember(record.field(i));
+    return QLatin1Char('{') + members.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QString dataSetToJsonArray(QSqlQuery &dataset)
+{
+    QStringList objects;
+    if (dataset.first()) {
+        do
+            objects << recordToJsonObject(dataset.record());
+        while (dataset.next());
+    }
+    return QLatin1Char('[') + objects.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QByteArray dataSetToJsonFileText(QSqlQuery &dataset)
+{
+    QStringList objects;
+    if (dataset.first()) {
+        do
+            objects << recordToJsonObject(dataset.record());
+        while (dataset.next());
+    }
+    return (QStringLiteral("[\n") + objects.join(QStringLiteral(", \n")) + QStringLiteral("\n]\n")).toUtf8();
+}
+
+QSqlQuery classesQuery()
+{
+    return dataModule().execYear(QStringLiteral("SELECT c.code AS code,\tc.lib AS nom\n"
+                                                "FROM classe c INNER JOIN niveau n ON n.code = c.niv\n"
+                                                "ORDER BY n.ordre ASC, c.code ASC"));
+}
+
+QSqlQuery studentsQuery()
+{
+    return dataModule().execYear(
+        QStringLiteral("select E.mat as matricule, P.nom as nom,\n"
+                       "P.pnom as prenom, date_format(E.dnais, '%d/%m/%Y') as date_naissance,\n"
+                       "E.lnais AS lieu_naissance, E.sexe as sexe,\n"
+                       "E.idclasse as classe, E.en_regle as en_regle\n"
+                       "FROM eleve E inner join personne P on P.mat = E.mat\n"
+                       "inner join classe C on C.code = E.idclasse\n"
+                       "inner join niveau N on N.code = C.niv\n"
+                       // One spelling per alias: aliases are case-sensitive on many servers.
+                       "order by N.ordre asc, C.code asc, P.nom asc, P.pnom asc"));
+}
+
+QByteArray pushBody()
+{
+    QSqlQuery classes = classesQuery();
+    const QString c = dataSetToJsonArray(classes);
+    QSqlQuery students = studentsQuery();
+    const QString s = dataSetToJsonArray(students);
+    return (QStringLiteral("{\"classes\":") + c + QStringLiteral(", \"students\":") + s + QLatin1Char('}')).toUtf8();
+}
+
+bool saveToFolder(const QString &folder, QStringList *written)
+{
+    const QDir dir(folder);
+    if (folder.trimmed().isEmpty() || !dir.exists())
+        throw TAppException(QStringLiteral("Impossible d'ouvrir le repertoire"));
+    const QString classesPath = QDir::toNativeSeparators(dir.filePath(QStringLiteral("classes.json")));
+    const QString studentsPath = QDir::toNativeSeparators(dir.filePath(QStringLiteral("students.json")));
+    QStringList existing;
+    for (const QString &p : {classesPath, studentsPath})
+        if (QFileInfo::exists(p))
+            existing << p;
+    if (!existing.isEmpty() &&
+        !prompts().question(QStringLiteral("Le(s) fichier(s) suivant(s) existe(nt) déjà :\r\n") +
+                            existing.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nVoulez-vous le(s) remplacer ?")))
+        return false;
+    // Both texts are built before either file is touched.
+    QSqlQuery classes = classesQuery();
+    const QByteArray c = dataSetToJsonFileText(classes);
+    QSqlQuery students = studentsQuery();
+    const QByteArray s = dataSetToJsonFileText(students);
+    for (const auto &[path, text] : {std::pair{classesPath, c}, std::pair{studentsPath, s}}) {
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+            throw TAppException(QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : ") +
+                                f.errorString());
+        if (written)
+            *written << path;
+    }
+    return true;
+}
+
+QString defaultAddress()
+{
+    return TParametre::GetParamValueText(session().Annee, AddressParameter, QString()).trimmed();
+}
+
+void rememberAddress(const QString &address)
+{
+    if (address.trimmed() == defaultAddress())
+        return;
+    TParametre::Update(session().Annee, AddressParameter, address.trimmed(), {}, QStringLiteral("CH"),
+                       QStringLiteral("Adresse du service de données de l'application photo"));
+}
+
+} // namespace photodata

@@ -1,0 +1,46 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QSqlField;
+class QSqlQuery;
+class QSqlRecord;
+
+// The classes and students of the session's year as JSON for the photo
+// application: proper JSON (every character escaped as the format needs),
+// members in the order of the query's columns, UTF-8.
+namespace photodata {
+
+// A JSON string literal, quotes included.
+QString jsonString(const QString &text);
+// "name":value; signed integers, floating-point numbers and booleans bare,
+// everything else as a string (a null text gives "", a null number null).
+QString fieldToJsonMember(const QSqlField &field);
+QString recordToJsonObject(const QSqlRecord &record);
+// Every row from the first: "[" + objects joined by ", " + "]"; "[]" when none.
+QString dataSetToJsonArray(QSqlQuery &dataset);
+// The text of a saved file: "[", then one object per line (", " before each
+// line break between two), then "]".
+QByteArray dataSetToJsonFileText(QSqlQuery &dataset);
+
+// The two exported lists, in their fixed order.
+QSqlQuery classesQuery();
+QSqlQuery studentsQuery();
+
+// {"classes":[...], "students":[...]} in UTF-8.
+QByteArray pushBody();
+
+// Writes classes.json and students.json in the folder. When either exists
+// the user is asked once before they are replaced; false when he declines
+// (nothing written). Each file is written whole or not at all. Throws
+// TAppException on a failure.
+bool saveToFolder(const QString &folder, QStringList *written = nullptr);
+
+// The address the push screen proposes (a setting of the year; empty until
+// a push succeeds) and its storage.
+QString defaultAddress();
+void rememberAddress(const QString &address);
+inline const QString AddressParameter = QStringLiteral("TUITIONIX_VELTOR_PHOTO_URL");
+
+} // namespace photodata

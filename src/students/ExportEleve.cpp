@@ -1,0 +1,155 @@
+#include "students/ExportEleve.h"
+
+#include "core/ALDataModuleU.h"
+#include "core/AppException.h"
+#include "core/SqlText.h"
+#include "reports/WorkbookWriter.h"
+#include "ui/Prompts.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace exporteleve {
+
+QList<Classe> chercherClasses(int critere, const QString &texte)
+{
+    QString sql = QStringLiteral("SELECT C.code, lib, niv FROM classe C, niveau N WHERE C.niv = N.code");
+    QVariantMap binds;
+    const QString t = texte.trimmed();
+    if (!t.isEmpty()) {
+        if (critere == CritereCode) {
+            if (t.size() > 14) {
+                sql += QStringLiteral(" AND UPPER(C.code) = :texte");
+                binds.insert(QStringLiteral("texte"), t.toUpper());
+            } else {
+                sql += QStringLiteral(" AND UPPER(C.code) LIKE :texte") + sqltext::LikeEscape;
+                binds.insert(QStringLiteral("texte"), sqltext::likePrefix(t.toUpper()));
+            }
+        } else if (critere == CritereLibelle) {
+            if (t.size() >= 40) {
+                sql += QStringLiteral(" AND UPPER(lib) = :texte");
+                binds.insert(QStringLiteral("texte"), t.toUpper());
+            } else {
+                sql += QStringLiteral(" AND UPPER(lib) LIKE :texte") + sqltext::LikeEscape;
+                binds.insert(QStringLiteral("texte"), sqltext::likePrefix(t.toUpper()));
+            }
+        } else {
+            sql += QStringLiteral(" AND niv = :texte");
+            binds.insert(QStringLiteral("texte"), t);
+        }
+    }
+    sql += QStringLiteral(" ORDER BY lib ASC, C.code ASC");
+    QSqlQuery q = dataModule().execYear(sql, binds);
+    QList<Classe> out;
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    return out;
+}
+
+QString nomDeFichier(const QString &codeClasse)
+{
+    QString name;
+    for (const QChar c : codeClasse.trimmed()) {
+        // Separators and the characters desktops refuse in a name.
+        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
+            name += QLatin1Char('_');
+        else
+            name += c;
+    }
+    // No name made of dots only ("..") nor one hidden or ending in a dot or space.
+    while (name.startsWith(QLatin1Char('.')))
+        name.replace(0, 1, QLatin1Char('_'));
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("classe");
+    static const QRegularExpression reserved(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (reserved.match(name).hasMatch())
+        name.prepend(QLatin1Char('_'));
+    return name.left(120);
+}
+
+int remplirClasseur(TWorkbookWriter &book, const QString &codeClasse, const Filtre &f)
+{
+    QString sql = QStringLiteral("SELECT E.mat, P.nom, P.pnom, E.sexe, E.dnais, E.lnais, E.en_regle, E.redoublant, P.tel, "
+                                 "P.adr, E.pere, E.mere, E.tuteur, P.nat FROM eleve E, personne P "
+                                 "WHERE E.mat = P.mat AND E.idclasse = :classe");
+    QVariantMap binds{{QStringLiteral("classe"), codeClasse}};
+    const QString t = f.texte.trimmed();
+    if (!t.isEmpty()) {
+        const QString e = sqltext::escapeLike(f.champ == Matricule ? t : t.toUpper());
+        const QString pattern = f.position == CommencePar    ? e + QLatin1Char('%')
+                                : f.position == SeTerminePar ? QLatin1Char('%') + e
+                                                             : QLatin1Char('%') + e + QLatin1Char('%');
+        sql += f.champ == Matricule
+                   ? QStringLiteral(" AND P.mat LIKE :filtre")
+                   : QStringLiteral(" AND UPPER(TRIM(CONCAT(P.nom, ' ', IF(P.pnom IS NULL, '', P.pnom)))) LIKE :filtre");
+        sql += sqltext::LikeEscape;
+        binds.insert(QStringLiteral("filtre"), pattern);
+    }
+    sql += QStringLiteral(" ORDER BY P.nom ASC, P.pnom ASC, P.mat ASC");
+    QSqlQuery q = dataModule().execYear(sql, binds);
+
+    TWorksheetWriter &sheet = book.sheet();
+    sheet.setName(codeClasse);
+    sheet.setTextFormat(QStringLiteral("A1:T8000"));
+    int row = 0;
+    const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+    while (q.next()) {
+        ++row;
+        const QDate dnais = q.value(4).toDate();
+        const QStringList values{text(0),
+                                 text(1),
+                                 text(2),
+                                 text(3),
+                                 dnais.isValid() ? dnais.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+                                 text(5),
+                                 text(6) == QLatin1String("1") ? QStringLiteral("O") : QStringLiteral("N"),
+                                 text(7) == QLatin1String("1") ? QStringLiteral("O") : QStringLiteral("N"),
+                                 text(8),
+                                 text(9),
+                                 text(10),
+                                 text(11),
+                                 text(12),
+                                 text(13)};
+        for (int c = 0; c < values.size(); ++c)
+            if (!values.at(c).isEmpty())
+                sheet.write(row, c + 1, values.at(c));
+    }
+    return row;
+}
+
+Resultat exporter(const QStringList &codesClasse, const QString &dossier, const Filtre &f)
+{
+    Resultat r;
+    const QDir dir(dossier);
+    for (const QString &code : codesClasse) {
+        const QString path = QDir::toNativeSeparators(dir.filePath(nomDeFichier(code) + QStringLiteral(".xlsx")));
+        if (QFileInfo::exists(path) &&
+            !prompts().question(QStringLiteral("Le fichier ") + path +
+                                QStringLiteral(" existe déjà.\r\nVoulez-vous le remplacer ?"))) {
+            r.laisses << path;
+            continue;
+        }
+        TWorkbookWriter book;
+        remplirClasseur(book, code, f);
+        r.ecrits << book.save(path);
+    }
+    return r;
+}
+
+QString texteResultat(const Resultat &r, const QString &dossier)
+{
+    QString text = QString::number(r.ecrits.size()) + QStringLiteral(" classeur(s) enregistré(s) dans le répertoire ") +
+                   QDir::toNativeSeparators(dossier) + QLatin1Char('.');
+    if (!r.laisses.isEmpty())
+        text += QStringLiteral("\r\nFichier(s) existant(s) conservé(s) : ") + QString::number(r.laisses.size()) +
+                QLatin1Char('.');
+    return text;
+}
+
+} // namespace exporteleve

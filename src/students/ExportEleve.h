@@ -1,0 +1,52 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TWorkbookWriter;
+
+// "Liste de sauvegarde": the students of chosen classes, one workbook per
+// class, without widgets.
+namespace exporteleve {
+
+enum Critere { CritereCode = 0, CritereLibelle = 1, CritereNiveau = 2 };
+enum Position { Contient = 0, CommencePar = 1, SeTerminePar = 2 };
+enum Champ { NomsPrenoms = 0, Matricule = 1 };
+
+struct Classe {
+    QString code;
+    QString libelle;
+    QString niveau;
+};
+
+// Classes by label. Code and label match by prefix (whole value once the
+// text reaches 15 / 40 characters), level by its code; empty text: all.
+QList<Classe> chercherClasses(int critere, const QString &texte);
+
+struct Filtre {
+    QString texte; // empty: every student
+    int position = Contient;
+    int champ = NomsPrenoms;
+};
+
+// A file name made from a class code that stays inside the chosen folder
+// and is valid on every desktop.
+QString nomDeFichier(const QString &codeClasse);
+
+// Fills the first sheet (named after the class) with the class's students,
+// from row 1, all cells as text. Returns the number of students.
+int remplirClasseur(TWorkbookWriter &book, const QString &codeClasse, const Filtre &filtre);
+
+struct Resultat {
+    QStringList ecrits;  // paths written
+    QStringList laisses; // existing files the user chose to keep
+};
+
+// One workbook per class in the folder; an existing file is replaced only
+// when the user says so. Throws TAppException on a failure (files written
+// before stay, each one complete).
+Resultat exporter(const QStringList &codesClasse, const QString &dossier, const Filtre &filtre);
+
+QString texteResultat(const Resultat &r, const QString &dossier);
+
+} // namespace exporteleve

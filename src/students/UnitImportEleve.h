@@ -1,0 +1,25 @@
+#pragma once
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// "Importer la liste des élèves": the students of one class from a workbook.
+class TImportEleveFromExcel : public QDialog {
+    Q_OBJECT
+public:
+    explicit TImportEleveFromExcel(QWidget *parent = nullptr);
+    static void open(QWidget *parent);
+
+    void BitBtnParcourirClick();
+    void BitBtnImporterClick();
+
+    QLineEdit *EditFichier = nullptr;
+    QPushButton *BitBtnParcourir = nullptr;
+    QComboBox *ComboBoxClasse = nullptr;
+    QComboBox *ComboBoxAvecMatricule = nullptr;  // "Oui" / "Non"
+    QComboBox *ComboBoxIgnorerDoublons = nullptr; // "Oui" / "Non"
+    QPushButton *BitBtnImporter = nullptr;
+    QPushButton *BitBtnFermer = nullptr;
+};
