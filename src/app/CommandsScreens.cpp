@@ -48,6 +48,11 @@
 #include "expenses/UnitEnregDepense.h"
 #include "expenses/UnitImpressionDepense.h"
 #include "expenses/UnitOtherIncomes.h"
+#include "students/Certificat.h"
+#include "students/ListeEleves.h"
+#include "students/UnitCandidatureExamen.h"
+#include "students/UnitImpressionCandidats.h"
+#include "students/UnitListeEleves.h"
 #include "students/UnitImportEleve.h"
 #include "students/UnitExportEleve.h"
 #include "export/UnitGenerateDataForVeltorPhoto.h"
@@ -203,6 +208,25 @@ void commands::registerStandardCommands()
     registerCommand(C::FichierExporterListeFormatee, [](QWidget *parent) { TBackupToExcelForm::open(parent); });
     registerCommand(C::OutilsConvertisseur, [](QWidget *parent) { TConvertisseurImageForm::open(parent); });
     registerCommand(C::OutilsDonneesPhoto, [](QWidget *parent) { TFormGenerateDataForVELTORPhotoFrame::open(parent); });
+
+    // Student lists, school certificates, exam candidacies and slips.
+    registerCommand(C::ImprimerListeProvisoire,
+                    [](QWidget *parent) { TFormCriteImpressionListeDesELeves::open(parent, listeseleves::Provisoire); });
+    registerCommand(C::ImprimerListeEnRegle,
+                    [](QWidget *parent) { TFormCriteImpressionListeDesELeves::open(parent, listeseleves::EnRegle); });
+    registerCommand(C::ImprimerListeInsolvables,
+                    [](QWidget *parent) { TFormCriteImpressionListeDesELeves::open(parent, listeseleves::Insolvables); });
+    registerCommand(C::ImprimerListeNouveaux,
+                    [](QWidget *parent) { TFormCriteImpressionListeDesELeves::open(parent, listeseleves::Nouveaux); });
+    TListInsc::setOpener(listinsc::ModeCertificat, [](QWidget *parent, const QString &matricule) {
+        certificat::imprimer(parent, matricule);
+    });
+    registerCommand(C::ImprimerCertificat, [](QWidget *parent) {
+        TListInsc::open(parent, listinsc::ModeCertificat, commandCaption(C::ImprimerCertificat));
+    });
+    registerCommand(C::EleveCandidatures, [](QWidget *parent) { TParamCandidatExamenForm::open(parent); });
+    registerCommand(C::EtatsTousCandidats, [](QWidget *parent) { TClasseSerie::open(parent); });
+    registerCommand(C::EtatsListeCandidats, [](QWidget *parent) { TFormParamImprimeCandidatExamen::open(parent); });
 
     registerCommand(C::AideAPropos, [](QWidget *parent) {
         TAboutBox box(parent);

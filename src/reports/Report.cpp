@@ -335,6 +335,17 @@ double TReport::contentWidth() const
     return pageLayout().fullRect(QPageLayout::Millimeter).width() - m_margins.left() - m_margins.right();
 }
 
+void TReport::setColumns(int count, double gapMm)
+{
+    m_columnCount = std::max(1, count);
+    m_columnGap = std::max(0.0, gapMm);
+}
+
+double TReport::columnWidth() const
+{
+    return (contentWidth() - m_columnGap * (m_columnCount - 1)) / m_columnCount;
+}
+
 TReportBand *TReport::addBand(TBandKind kind, double heightMm, const QString &name)
 {
     if (kind == TBandKind::GroupHeader || kind == TBandKind::GroupFooter) {
@@ -421,6 +432,8 @@ public:
         startPage(ctx, true);
         if (const TReportBand *t = visibleBand(TBandKind::Title))
             place(*t, ctx, false);
+        // On the first page the columns start under the title.
+        m_columnTop = m_y;
         if (const TReportBand *c = visibleBand(TBandKind::ColumnHeader))
             place(*c, ctx, false);
 
@@ -442,6 +455,8 @@ public:
                     break;
                 }
             }
+            if (m_report.m_maxRowsPerPage > 0 && m_rowsOnPage >= m_report.m_maxRowsPerPage)
+                newPage(ctx);
             if (i > 0)
                 for (int g = int(groups.size()) - 1; g >= changed; --g)
                     groupFooter(*groups[g], ctx, groupStart[g], i - 1);
@@ -459,6 +474,7 @@ public:
                 }
             }
             ++recordNo;
+            bool printed = false;
             for (const TReportBand *d : details) {
                 TReportContext c = ctx;
                 c.rowIndex = i;
@@ -467,8 +483,10 @@ public:
                     c.firstRow = groupStart.back();
                     c.lastRow = groupEnd(int(groups.size()) - 1, groupStart.back());
                 }
-                place(*d, c, true);
+                printed = place(*d, c, true) || printed;
             }
+            if (printed)
+                ++m_rowsOnPage;
             m_lastRow = i;
         }
         if (n > 0)
@@ -535,7 +553,10 @@ private:
         m_doc.pages().append(TLaidPage{m_layout, {}});
         m_y = m_top;
         m_placedOnPage = false;
+        m_placedInColumn = false;
         m_pageHeaderDone = false;
+        m_column = 0;
+        m_rowsOnPage = 0;
         const TReportBand *h = visibleBand(TBandKind::PageHeader);
         if (h && (!first || m_report.m_pageHeaderOnFirstPage)) {
             TReportContext c = ctx;
@@ -543,6 +564,7 @@ private:
             emit_(*h, c);
             m_pageHeaderDone = true;
         }
+        m_columnTop = m_y;
         if (!first && m_report.m_columnHeaderEveryPage)
             if (const TReportBand *col = visibleBand(TBandKind::ColumnHeader)) {
                 TReportContext c = ctx;
@@ -571,24 +593,52 @@ private:
         startPage(ctx, false);
     }
 
-    // Places a band at the cursor, moving to a new page first when it does
-    // not fit above the page footer.
-    void place(const TReportBand &band, const TReportContext &ctx, bool mayBreak)
+    // Bands that flow in the columns of a multi-column report.
+    static bool inColumns(TBandKind kind)
+    {
+        return kind == TBandKind::ColumnHeader || kind == TBandKind::GroupHeader || kind == TBandKind::Detail ||
+               kind == TBandKind::GroupFooter || kind == TBandKind::Summary;
+    }
+
+    // The next column of the page, from the columns' top, under its column header.
+    void nextColumn(const TReportContext &ctx)
+    {
+        ++m_column;
+        m_y = m_columnTop;
+        m_placedInColumn = false;
+        if (const TReportBand *col = visibleBand(TBandKind::ColumnHeader)) {
+            TReportContext c = ctx;
+            c.page = m_doc.pageCount();
+            c.column = m_column;
+            emit_(*col, c);
+        }
+    }
+
+    // Places a band at the cursor, moving to the next column or a new page
+    // first when it does not fit above the page footer. False when hidden.
+    bool place(const TReportBand &band, const TReportContext &ctx, bool mayBreak)
     {
         TReportContext c = ctx;
         c.page = m_doc.pageCount();
+        c.column = m_column;
         Prepared p = prepare(band, c);
         if (!p.visible)
-            return;
-        if (mayBreak && m_placedOnPage && m_y + p.height > m_bottom - m_footerHeight + 1e-6) {
-            newPage(ctx);
+            return false;
+        if (mayBreak && m_placedInColumn && m_y + p.height > m_bottom - m_footerHeight + 1e-6) {
+            if (inColumns(band.kind()) && m_column + 1 < m_report.m_columnCount)
+                nextColumn(ctx);
+            else
+                newPage(ctx);
             c.page = m_doc.pageCount();
+            c.column = m_column;
             p = prepare(band, c); // page numbers may have changed what prints
             if (!p.visible)
-                return;
+                return false;
         }
         commit(band, p);
         m_placedOnPage = true;
+        m_placedInColumn = true;
+        return true;
     }
 
     void emit_(const TReportBand &band, const TReportContext &ctx)
@@ -609,7 +659,7 @@ private:
         Prepared p;
         p.states.reserve(band.elements().size());
         for (const auto &e : band.elements()) {
-            TElementPrint st{ctx, e->evaluate(ctx), e->visible()};
+            TElementPrint st{ctx, e->evaluate(ctx), e->visible() && (!e->firstPageOnly() || ctx.page == 1)};
             p.states.push_back(st);
         }
         for (size_t i = 0; i < band.elements().size(); ++i)
@@ -644,6 +694,7 @@ private:
     {
         const double grow = p.height - band.height();
         TLaidPage &page = m_doc.pages().last();
+        const double x = m_left + (inColumns(band.kind()) ? m_column * (m_report.columnWidth() + m_report.m_columnGap) : 0);
         for (size_t i = 0; i < band.elements().size(); ++i) {
             const TReportElement &e = *band.elements()[i];
             const TElementPrint &st = p.states[i];
@@ -656,7 +707,7 @@ private:
             // Every cell of the row takes the height of the tallest one.
             if (grow > 0 && e.kind() != TElementKind::Line && e.kind() != TElementKind::Image)
                 r.setHeight(r.height() + grow);
-            r.translate(m_left, m_y);
+            r.translate(x, m_y);
             item.rect = r;
             item.font = e.font();
             item.alignment = e.alignment();
@@ -692,7 +743,7 @@ private:
                     else if (l.y1() >= band.height() - 1e-6 && l.y2() >= band.height() - 1e-6)
                         l.translate(0, grow);
                 }
-                item.line = l.translated(m_left, m_y);
+                item.line = l.translated(x, m_y);
                 item.rect = QRectF(item.line.p1(), item.line.p2()).normalized();
                 break;
             }
@@ -707,8 +758,12 @@ private:
     QPageLayout m_layout;
     double m_left = 0, m_top = 0, m_bottom = 0, m_footerHeight = 0, m_y = 0;
     bool m_placedOnPage = false;
+    bool m_placedInColumn = false;
     bool m_pageHeaderDone = false;
     int m_lastRow = -1;
+    int m_column = 0;        // current column of a multi-column flow
+    double m_columnTop = 0;  // where the columns start on this page
+    int m_rowsOnPage = 0;
 };
 
 TReportDocument TReport::build() const

@@ -56,6 +56,7 @@ struct TReportContext {
     int lastRow = -1;   // the whole report outside groups
     int page = 1;       // page number within the report
     int recordNo = 0;   // running number of the detail row (1-based)
+    int column = 0;     // column (0-based) of a multi-column flow the band prints in
 
     QVariantMap row() const;
     QVariant value(const QString &column) const;
@@ -132,6 +133,9 @@ public:
     TReportElement &setImage(const QImage &image) { m_image = image; return *this; }
     bool visible() const { return m_visible; }
     TReportElement &setVisible(bool on) { m_visible = on; return *this; }
+    // Printed on the report's first page only (a page footer's signatures, say).
+    bool firstPageOnly() const { return m_firstPageOnly; }
+    TReportElement &setFirstPageOnly(bool on) { m_firstPageOnly = on; return *this; }
     const std::function<void(TElementPrint &)> &beforePrint() const { return m_beforePrint; }
     TReportElement &setBeforePrint(std::function<void(TElementPrint &)> hook) { m_beforePrint = std::move(hook); return *this; }
     // Lines: from the rect's top-left to its bottom-right.
@@ -157,6 +161,7 @@ private:
     QColor m_color = Qt::black;
     QImage m_image;
     bool m_visible = true;
+    bool m_firstPageOnly = false;
     std::function<void(TElementPrint &)> m_beforePrint;
 };
 
@@ -251,6 +256,21 @@ public:
     TReportGroup *addGroup(const QString &column);
     TReportGroup *addGroup(std::function<QVariant(const QVariantMap &)> key);
 
+    // Multi-column flow ("two columns per page"): column headers, group bands,
+    // details and the summary fill the first column down to the page footer,
+    // then the next one, then a new page; element positions are relative to
+    // the column. Title, page header and page footer keep the page's width.
+    // Each column starts with the column header.
+    void setColumns(int count, double gapMm = 5);
+    int columnCount() const { return m_columnCount; }
+    double columnGap() const { return m_columnGap; }
+    // Width of one column (the printable width when there is one column).
+    double columnWidth() const;
+    // At most n records per page (the next one starts a new page); 0: no
+    // limit. A record counts once whatever its number of detail bands.
+    void setMaxDetailRowsPerPage(int n) { m_maxRowsPerPage = n > 0 ? n : 0; }
+    int maxDetailRowsPerPage() const { return m_maxRowsPerPage; }
+
     void setPageHeaderOnFirstPage(bool on) { m_pageHeaderOnFirstPage = on; }
     void setColumnHeaderOnEveryPage(bool on) { m_columnHeaderEveryPage = on; }
     // Without rows, the detail and group bands are skipped; the rest prints.
@@ -271,6 +291,9 @@ private:
     QMarginsF m_margins{10, 10, 10, 10};
     bool m_pageHeaderOnFirstPage = true;
     bool m_columnHeaderEveryPage = true;
+    int m_columnCount = 1;
+    double m_columnGap = 5;
+    int m_maxRowsPerPage = 0;
     std::vector<std::unique_ptr<TReportBand>> m_bands;
     std::vector<std::unique_ptr<TReportGroup>> m_groups;
     TReportData m_data;

@@ -17,6 +17,13 @@ void pageA4(TReport &report)
     report.setMargins(QMarginsF(10, 10, 10, 10));
 }
 
+void pageA4Paysage(TReport &report)
+{
+    report.setPageSize(QPageSize::A4);
+    report.setOrientation(QPageLayout::Landscape);
+    report.setMargins(QMarginsF(10, 10, 10, 10));
+}
+
 TReportBand *bandeTitre(TReport &report, const QString &titre, double w)
 {
     TReportBand *title = report.addBand(TBandKind::Title, 0, QStringLiteral("TitleBand"));

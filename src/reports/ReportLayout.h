@@ -16,6 +16,8 @@ struct Colonne {
 
 // A4 portrait, 10 mm margins.
 void pageA4(TReport &report);
+// A4 landscape, 10 mm margins (277 mm of printable width).
+void pageA4Paysage(TReport &report);
 
 // Title band: the school header, then the title centred and wrapped below it.
 TReportBand *bandeTitre(TReport &report, const QString &titre, double w);
