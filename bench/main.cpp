@@ -23,10 +23,14 @@
 #include "security/UnitUtilisateur.h"
 #include "students/ListInsc.h"
 #include "students/UnitListInsc.h"
+#include "students/CarteEleve.h"
+#include "students/PhotoImport.h"
+#include "demo/DemoIdentite.h"
 #include "ui/ScreenHelpers.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -662,6 +666,45 @@ void financier(int n, const QString &pdfDir)
                  [&] { return QStringLiteral("%1 days with movement").arg(es.rowCount()); });
 }
 
+// Identity cards (model with QR codes) for 400 students, each holding a photo
+// of scanner size: resident memory while the document is held. The photos
+// are written inside a transaction rolled back afterwards.
+void cartes()
+{
+    QStringList mats;
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT E.mat FROM eleve E WHERE E.exclu = '0' ORDER BY E.mat LIMIT 400"));
+    while (q.next())
+        mats << q.value(0).toString();
+    TTransactionGuard g;
+    QImage grande = QImage::fromData(demo::portrait(7, true)).scaled(1200, 1500, Qt::IgnoreAspectRatio,
+                                                                     Qt::SmoothTransformation);
+    QByteArray octets;
+    {
+        QBuffer buf(&octets);
+        buf.open(QIODevice::WriteOnly);
+        grande.save(&buf, "JPEG", 90);
+    }
+    grande = QImage();
+    for (const QString &m : mats)
+        importStudentPhoto(m, octets, nullptr);
+    const long avant = residentKb();
+    long pendant = 0;
+    int pages = 0;
+    const double ms = mesurer([&] {
+        const auto eleves = carte::chargerEleves(mats);
+        const TReportDocument doc = carte::construire(carte::TTypeCarte::Identite, carte::TModele::Primaire, eleves, false);
+        pages = doc.pageCount();
+        pendant = residentKb();
+    });
+    ligne(QStringLiteral("Identity cards with QR codes, %1 students with %2 KB photos").arg(mats.size()).arg(octets.size() / 1024),
+          ms, -1,
+          QStringLiteral("%1 MB resident with the cards laid out (%2 MB before), %3 pages")
+              .arg(pendant / 1024.0, 0, 'f', 1)
+              .arg(avant / 1024.0, 0, 'f', 1)
+              .arg(pages));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -680,7 +723,7 @@ int main(int argc, char **argv)
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per line."), QStringLiteral("n"), QStringLiteral("15"));
     const QCommandLineOption desks(QStringLiteral("desks"), QStringLiteral("Concurrent desks."), QStringLiteral("n"), QStringLiteral("8"));
     const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Payments per desk."), QStringLiteral("n"), QStringLiteral("500"));
-    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Comma-separated lines: payment,picker,consultation,statements,journals,financial,concurrency,memory."), QStringLiteral("list"));
+    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Comma-separated lines: payment,picker,consultation,statements,journals,financial,concurrency,memory,cards."), QStringLiteral("list"));
     const QCommandLineOption workerOpt(QStringLiteral("worker"), QStringLiteral("(internal) desk number."), QStringLiteral("k"));
     const QCommandLineOption startMs(QStringLiteral("start-ms"), QStringLiteral("(internal)"), QStringLiteral("ms"));
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("(internal)"), QStringLiteral("file"));
@@ -708,6 +751,7 @@ int main(int argc, char **argv)
                                                                       QStringLiteral("journals"),
                                                                       QStringLiteral("financial"),
                                                                       QStringLiteral("memory"),
+                                                                      QStringLiteral("cards"),
                                                                       QStringLiteral("concurrency")};
         const int n = std::max(3, p.value(runs).toInt());
         Recorder recorder(sv);
@@ -736,6 +780,8 @@ int main(int argc, char **argv)
             journaux(std::max(3, n / 3), p.value(pdfDir));
         if (lignesVoulues.contains(QStringLiteral("financial")))
             financier(std::max(3, n / 3), p.value(pdfDir));
+        if (lignesVoulues.contains(QStringLiteral("cards")))
+            cartes();
         if (lignesVoulues.contains(QStringLiteral("memory"))) {
             const long avant = residentKb();
             picker = std::make_unique<TListInsc>(listinsc::ModeFraisParEleve, QStringLiteral("Banc"));

@@ -48,6 +48,10 @@
 #include "expenses/UnitEnregDepense.h"
 #include "expenses/UnitImpressionDepense.h"
 #include "expenses/UnitOtherIncomes.h"
+#include "settings/UnitParametres.h"
+#include "settings/ParametresEtablissementU.h"
+#include "security/DoubleAuthenticationU.h"
+#include "students/SelectEleveForm.h"
 #include "students/Certificat.h"
 #include "students/ListeEleves.h"
 #include "students/UnitCandidatureExamen.h"
@@ -227,6 +231,20 @@ void commands::registerStandardCommands()
     registerCommand(C::EleveCandidatures, [](QWidget *parent) { TParamCandidatExamenForm::open(parent); });
     registerCommand(C::EtatsTousCandidats, [](QWidget *parent) { TClasseSerie::open(parent); });
     registerCommand(C::EtatsListeCandidats, [](QWidget *parent) { TFormParamImprimeCandidatExamen::open(parent); });
+
+    // Parameter and school-settings screens; identity and access cards.
+    installDoubleAuthParameterSavers();
+    carte::setFraisProvider([](const QString &matricule) {
+        QStringList lignes;
+        for (const TCFrais &f : getListeFraisParEleve(matricule, 4))
+            lignes << f.GetLibelle() + QStringLiteral(" (") + getDateLimiteFrais(f.GetId()) + QLatin1Char(')');
+        return lignes;
+    });
+    registerCommand(C::ParametresModifier, [](QWidget *parent) { TFormListeParametres::open(parent); });
+    registerCommand(C::ParametresGlobaux, [](QWidget *parent) { TParametresEtablissementF::open(parent); });
+    registerCommand(C::ParametresEtats, [](QWidget *parent) { TFormParametreEtat::open(parent); });
+    registerCommand(C::EleveCartesIdentite, [](QWidget *parent) { TSelectEleveForm::open(parent, carte::TTypeCarte::Identite); });
+    registerCommand(C::EleveCartesAcces, [](QWidget *parent) { TSelectEleveForm::open(parent, carte::TTypeCarte::Acces); });
 
     registerCommand(C::AideAPropos, [](QWidget *parent) {
         TAboutBox box(parent);

@@ -6,6 +6,14 @@
 #include "core/Session.h"
 #include "core/UnitParametre.h"
 #include "ui/Prompts.h"
+#include "ui/Sounds.h"
+#include "core/SqlLists.h"
+#include "core/TransactionGuard.h"
+#include "core/UnitJournal.h"
+#include "core/ReferenceRules.h"
+#include "settings/ParametresOps.h"
+
+#include <QSqlQuery>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -40,13 +48,9 @@ TFormDoubleAuthentication::PasswordsRunner &passwordsRunner()
     return r;
 }
 
-} // namespace
-
-bool checkDoubleAuthentication(const QString &password1, const QString &password2)
+// The check itself, on designated logins already read.
+bool loginsOpen(const QString &login1, const QString &login2, const QString &password1, const QString &password2)
 {
-    const QString annee = session().Annee;
-    const QString login1 = TParametre::GetParamValueText(annee, QString::fromLatin1(ParamCancelUser1), {}).trimmed();
-    const QString login2 = TParametre::GetParamValueText(annee, QString::fromLatin1(ParamCancelUser2), {}).trimmed();
     if (login1.isEmpty() || login2.isEmpty() || password1.isEmpty() || password2.isEmpty())
         return false;
     // Two different accounts must have been opened: designations that the
@@ -54,6 +58,217 @@ bool checkDoubleAuthentication(const QString &password1, const QString &password
     const QString matched1 = matchedLogin(login1, password1);
     const QString matched2 = matchedLogin(login2, password2);
     return !matched1.isEmpty() && !matched2.isEmpty() && matched1 != matched2;
+}
+
+} // namespace
+
+bool checkDoubleAuthentication(const QString &password1, const QString &password2)
+{
+    const QString annee = session().Annee;
+    const QString login1 = TParametre::GetParamValueText(annee, QString::fromLatin1(ParamCancelUser1), {}).trimmed();
+    const QString login2 = TParametre::GetParamValueText(annee, QString::fromLatin1(ParamCancelUser2), {}).trimmed();
+    return loginsOpen(login1, login2, password1, password2);
+}
+
+// ---------------------------------------------------------------- switch and designated users
+
+namespace {
+
+struct TDoubleAuthState {
+    QString active;
+    QString user1;
+    QString user2;
+};
+
+// Locks the three parameter rows of the double authentication (inside the
+// caller's transaction) and reads them as they are now.
+TDoubleAuthState lockDoubleAuthState()
+{
+    QVariantMap binds;
+    const QString in = sqlbind::inList(
+        QStringLiteral("n"),
+        QStringList{QString::fromLatin1(ParamCancelDoubleAuth), QString::fromLatin1(ParamCancelUser1),
+                    QString::fromLatin1(ParamCancelUser2)},
+        binds);
+    QSqlQuery q = dataModule().execYear(
+        QStringLiteral("SELECT nom, valeur_text FROM parametres WHERE nom IN (") + in + QStringLiteral(") FOR UPDATE"),
+        binds);
+    TDoubleAuthState st;
+    while (q.next()) {
+        const QString nom = q.value(0).toString();
+        const QString v = q.value(1).toString().trimmed();
+        if (nom == QLatin1String(ParamCancelDoubleAuth))
+            st.active = v;
+        else if (nom == QLatin1String(ParamCancelUser1))
+            st.user1 = v;
+        else if (nom == QLatin1String(ParamCancelUser2))
+            st.user2 = v;
+    }
+    return st;
+}
+
+void storeParam(const char *nom, const QString &valeur, const QString &type, const QString &description)
+{
+    TParametre::Update(session().Annee, QString::fromLatin1(nom), valeur, {}, type, description);
+}
+
+QString DesignationRefusedText()
+{
+    return QStringLiteral("Impossible de changer un utilisateur responsable de l'annulation d'un versement : la double "
+                          "authentification a échoué.");
+}
+
+bool showSaveOutcome(const TDoubleAuthSave &r)
+{
+    if (!r.message.isEmpty()) {
+        playFailureSound();
+        prompts().error(r.message);
+        return false;
+    }
+    playSuccessSound();
+    return true;
+}
+
+} // namespace
+
+TDoubleAuthSave designateCancelUser(const QString &nom, const QString &texte, const QString &description,
+                                    const std::optional<TDoubleAuthPasswords> &passwords)
+{
+    requireWriteRight({});
+    const bool user1 = nom == QLatin1String(ParamCancelUser1);
+    if (!user1 && nom != QLatin1String(ParamCancelUser2))
+        throw TAppException(QStringLiteral("Paramètre inconnu : ") + nom);
+    const char *const param = user1 ? ParamCancelUser1 : ParamCancelUser2;
+    const QString login = texte.trimmed();
+    return inTransaction([&] {
+        const TDoubleAuthState st = lockDoubleAuthState();
+        const bool active = st.active == QLatin1String("1");
+        const QString other = user1 ? st.user2 : st.user1;
+        TDoubleAuthSave r;
+        // The account as stored: the server matches logins without case or accents.
+        const QString account =
+            login.isEmpty() ? QString()
+                            : dataModule()
+                                  .scalarYear(QStringLiteral("SELECT login FROM utilisateur WHERE login = :login AND etat = '1'"),
+                                              {{QStringLiteral("login"), login}})
+                                  .toString();
+        if (account.isEmpty()) {
+            r.message = QStringLiteral("Cette utilisateur n'est pas un utilisateur actif reconnu par le systeme");
+            if (active)
+                return r;
+            storeParam(param, QString(), QStringLiteral("CH"), description);
+            r.saved = true;
+            return r;
+        }
+        // While the switch is on, the two users of the moment agree to hand
+        // their place over: one person alone could otherwise name himself.
+        const QString current = user1 ? st.user1 : st.user2;
+        if (active && account != current
+            && !(passwords && loginsOpen(st.user1, st.user2, passwords->password1, passwords->password2))) {
+            r.message = DesignationRefusedText();
+            return r;
+        }
+        UpdateJournal(session().Login,
+                      QStringLiteral("Changement/définition d'un utilisateur responsable de l'annulation d'un versement : [")
+                          + QString::fromLatin1(param) + QStringLiteral(" =  ") + account + QLatin1Char(']'),
+                      journal::DomaineAdministration, journal::OperationModification);
+        bool same = false;
+        if (!other.isEmpty()) {
+            const QString otherAccount =
+                dataModule()
+                    .scalarYear(QStringLiteral("SELECT login FROM utilisateur WHERE login = :login"),
+                                {{QStringLiteral("login"), other}})
+                    .toString();
+            same = QString::compare(account, otherAccount.isEmpty() ? other : otherAccount, Qt::CaseInsensitive) == 0;
+        }
+        if (same) {
+            r.message = QStringLiteral("Login déjà utilisé");
+            if (active) {
+                // Nothing is kept, the journal entry included.
+                throw TRefusal(r.message);
+            }
+            storeParam(param, QString(), QStringLiteral("CH"), description);
+            r.saved = true;
+            return r;
+        }
+        storeParam(param, account, QStringLiteral("CH"), description);
+        r.saved = true;
+        r.stored = account;
+        return r;
+    });
+}
+
+TDoubleAuthSave saveDoubleAuthSwitch(bool on, const std::optional<TDoubleAuthPasswords> &passwords,
+                                     const QString &description)
+{
+    requireWriteRight({});
+    return inTransaction([&] {
+        const TDoubleAuthState st = lockDoubleAuthState();
+        TDoubleAuthSave r;
+        if (on && (st.user1.isEmpty() || st.user2.isEmpty())) {
+            r.message = QStringLiteral("Impossible d'activer la double authentification pour l'anulation d'un reçu de "
+                                       "versement\r\nVeuillez d'abord définir les utilisateurs");
+            storeParam(ParamCancelDoubleAuth, QStringLiteral("0"), QStringLiteral("B"), description);
+            r.saved = true;
+            r.stored = QStringLiteral("0");
+            return r;
+        }
+        if (!on && st.active == QLatin1String("1")
+            && !(passwords && loginsOpen(st.user1, st.user2, passwords->password1, passwords->password2))) {
+            r.message = QStringLiteral("Impossible de désactiver la double authentification.");
+            return r;
+        }
+        r.stored = on ? QStringLiteral("1") : QStringLiteral("0");
+        storeParam(ParamCancelDoubleAuth, r.stored, QStringLiteral("B"), description);
+        if (st.active != r.stored)
+            UpdateJournal(session().Login,
+                          on ? QStringLiteral("Activation de la double authentification pour l'annulation d'un versement")
+                             : QStringLiteral("Désactivation de la double authentification pour l'annulation d'un versement"),
+                          journal::DomaineAdministration, journal::OperationModification);
+        r.saved = true;
+        return r;
+    });
+}
+
+void installDoubleAuthParameterSavers()
+{
+    paramops::setSaverSpecial(QString::fromLatin1(ParamCancelDoubleAuth),
+                              [](QWidget *parent, const TParametre &p, const QString &valeur) {
+                                  const bool on = valeur == QLatin1String("1");
+                                  std::optional<TDoubleAuthPasswords> passwords;
+                                  // Asked when the switch is on now; the operation checks
+                                  // again under its lock (another desk may switch it on).
+                                  if (!on
+                                      && TParametre::GetParamValueText(session().Annee,
+                                                                       QString::fromLatin1(ParamCancelDoubleAuth), {})
+                                             == QLatin1String("1")) {
+                                      passwords = TFormDoubleAuthentication::askPasswords(parent);
+                                      if (!passwords) {
+                                          playFailureSound();
+                                          prompts().error(QStringLiteral("Impossible de désactiver la double authentification."));
+                                          return false;
+                                      }
+                                  }
+                                  return showSaveOutcome(saveDoubleAuthSwitch(on, passwords, p.GetDescription()));
+                              });
+    for (const char *nom : {ParamCancelUser1, ParamCancelUser2})
+        paramops::setSaverSpecial(QString::fromLatin1(nom), [](QWidget *parent, const TParametre &p, const QString &valeur) {
+            const QString annee = session().Annee;
+            std::optional<TDoubleAuthPasswords> passwords;
+            // Asked when the switch is on and the designation changes; the
+            // operation checks again under its lock.
+            if (TParametre::GetParamValueText(annee, QString::fromLatin1(ParamCancelDoubleAuth), {}) == QLatin1String("1")
+                && TParametre::GetParamValueText(annee, p.GetNom(), {}).trimmed().compare(valeur.trimmed(), Qt::CaseInsensitive)
+                       != 0) {
+                passwords = TFormDoubleAuthentication::askPasswords(parent);
+                if (!passwords) {
+                    playFailureSound();
+                    prompts().error(DesignationRefusedText());
+                    return false;
+                }
+            }
+            return showSaveOutcome(designateCancelUser(p.GetNom(), valeur, p.GetDescription(), passwords));
+        });
 }
 
 TFormDoubleAuthentication::TFormDoubleAuthentication(QWidget *parent) : QDialog(parent)

@@ -1,4 +1,5 @@
 #include "DemoSchool.h"
+#include "DemoIdentite.h"
 
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
@@ -740,6 +741,14 @@ TDemoResult construire(const TDemoOptions &o)
                 ++r.autresRecettes;
             }
         }
+    });
+
+    // ---- The school's identity, logo and signature; the students' photos ----
+    dire(o, QStringLiteral("Identité de l'établissement et photos…"));
+    etape(QStringLiteral("identité et photos"), [&] {
+        reglerHorloge(moment(fin, 18 * 60));
+        completerIdentite();
+        r.photos = ajouterPhotos(matricules, o.graine);
     });
     return r;
 }
