@@ -11,15 +11,61 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace {
+
+// --version and --help print and end: they must work without a display (a
+// server, a package check), so they are answered before any window system
+// is touched.
+bool asksForTextOnly(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--version" || a == "-v" || a == "--help" || a == "-h" || a == "-?" || a == "--help-all")
+            return true;
+    }
+    return false;
+}
+
+void describeApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tuitionix"));
+    QCoreApplication::setOrganizationName(QStringLiteral("VELTOR"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TUITIONIX_VERSION));
+}
+
+QCommandLineOption configFileOption()
+{
+    return QCommandLineOption(QStringList{QStringLiteral("c"), QStringLiteral("config")},
+                              QStringLiteral("Fichier de configuration à utiliser."), QStringLiteral("fichier"));
+}
+
+void describeOptions(QCommandLineParser &parser, const QCommandLineOption &configOption)
+{
+    parser.setApplicationDescription(QStringLiteral("Gestion de la scolarité"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(configOption);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (asksForTextOnly(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        describeApplication();
+        QCommandLineParser parser;
+        const QCommandLineOption configOption = configFileOption();
+        describeOptions(parser, configOption);
+        parser.process(app); // prints and exits
+        return 0;
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tuitionix"));
-    QApplication::setOrganizationName(QStringLiteral("VELTOR"));
-    QApplication::setApplicationVersion(QStringLiteral(TUITIONIX_VERSION));
+    describeApplication();
     // Windows are hidden and shown in turn (login, main window): only an
     // explicit quit ends the application.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -32,12 +78,8 @@ int main(int argc, char *argv[])
         app.installTranslator(&qtTranslator);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Gestion de la scolarité"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption configOption(QStringList{QStringLiteral("c"), QStringLiteral("config")},
-                                    QStringLiteral("Fichier de configuration à utiliser."), QStringLiteral("fichier"));
-    parser.addOption(configOption);
+    const QCommandLineOption configOption = configFileOption();
+    describeOptions(parser, configOption);
     parser.process(app);
     if (parser.isSet(configOption))
         setConfigFilePathOverride(parser.value(configOption));

@@ -11,6 +11,7 @@
 #include "security/UnitDroits.h"
 #include "ui/Prompts.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -156,10 +157,27 @@ bool startProgram(const QString &program)
 }
 } // namespace desktop
 
+QStringList helpFileCandidates()
+{
+    QStringList paths{QDir::current().absoluteFilePath(HelpFileName)};
+    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(HelpFileName);
+    if (!paths.contains(besideProgram))
+        paths << besideProgram;
+    return paths;
+}
+
+QString findHelpFile()
+{
+    for (const QString &path : helpFileCandidates())
+        if (QFileInfo(path).isFile())
+            return path;
+    return {};
+}
+
 void openHelpFile()
 {
-    const QString path = QDir::current().absoluteFilePath(HelpFileName);
-    if (!QFileInfo::exists(path)) {
+    const QString path = findHelpFile();
+    if (path.isEmpty()) {
         prompts().warning(QStringLiteral("Le fichier d'aide  \"Tuitionix manual.pdf\" est introuvable."));
         return;
     }

@@ -41,7 +41,12 @@ bool startProgram(const QString &program);
 } // namespace desktop
 
 inline const QString HelpFileName = QStringLiteral("Tuitionix manual.pdf");
-// Opens the help file of the working directory with the desktop's viewer.
+// Where the help file is looked for, in order: the working directory, then the
+// application's own folder (where the package installs it).
+QStringList helpFileCandidates();
+// The first of them that exists, or empty.
+QString findHelpFile();
+// Opens the help file with the desktop's viewer.
 void openHelpFile();
 // Desktop calculators tried in order.
 QStringList calculatorPrograms();

@@ -1,16 +1,11 @@
 #include "core/ConfigFile.h"
 #include "core/AppException.h"
 #include "core/Cipher.h"
+#include "core/Platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
-
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 QString g_override;
@@ -18,7 +13,7 @@ QString g_override;
 
 void setConfigFilePathOverride(const QString &path) { g_override = path; }
 
-QString getSystemDirectory() { return QStringLiteral("/etc"); }
+QString getSystemDirectory() { return platform::systemConfigDirectory(); }
 
 QString getTempDirectory() { return QDir::tempPath(); }
 
@@ -56,42 +51,6 @@ bool TIniFile::load(const QString &path)
     return true;
 }
 
-namespace {
-
-// Writes `data` to `path` through a temporary file of the same folder that is
-// created readable and writable by its owner only, then renamed over the
-// target: no other account can read a byte of it at any moment, and a failure
-// leaves the previous file as it was. False when that cannot be done (also on
-// a file system that cannot keep the permissions).
-bool writeOwnerOnly(const QString &path, const QByteArray &data)
-{
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data()); // created 0600
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    struct stat st;
-    ok = ok && ::fstat(fd, &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-    qsizetype done = 0;
-    while (ok && done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += n;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok)
-        ::unlink(temp.constData());
-    return ok;
-}
-
-} // namespace
-
 bool TIniFile::save(const QString &path) const
 {
     QString text;
@@ -108,7 +67,7 @@ bool TIniFile::save(const QString &path) const
         out << '\n';
     }
     out.flush();
-    return writeOwnerOnly(path, text.toUtf8());
+    return platform::writeOwnerOnlyFile(path, text.toUtf8());
 }
 
 bool TIniFile::hasKey(const QString &section, const QString &key) const

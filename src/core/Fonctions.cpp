@@ -2,6 +2,7 @@
 #include "core/ServerList.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
+#include "core/Platform.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -14,9 +15,6 @@
 #include <QSqlError>
 #include <QSysInfo>
 #include <QUrl>
-
-#include <pwd.h>
-#include <unistd.h>
 
 QDateTime getServerDateTime()
 {
@@ -123,12 +121,7 @@ QString getLocalIPAddress()
 
 QString getComputerName() { return QSysInfo::machineHostName().left(16); }
 
-QString getSystemUserName()
-{
-    if (const passwd *pw = getpwuid(geteuid()))
-        return QString::fromLocal8Bit(pw->pw_name).left(16);
-    return qEnvironmentVariable("USER").left(16);
-}
+QString getSystemUserName() { return platform::systemUserName().left(16); }
 
 
 QString operationErrorText(const QString &errorText)

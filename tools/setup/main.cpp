@@ -20,6 +20,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tuitionix-setup"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TUITIONIX_VERSION));
     QTextStream out(stdout), err(stderr);
 
     QCommandLineParser p;
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
         "Avec --upgrade, met à niveau la base globale et toutes les bases d'années scolaires du serveur.\n"
         "Le mot de passe peut aussi être donné par la variable TUITIONIX_DB_PASSWORD."));
     p.addHelpOption();
+    p.addVersionOption();
     const QCommandLineOption host({QStringLiteral("H"), QStringLiteral("host")}, QStringLiteral("Serveur, ou les nœuds d'une grappe séparés par des virgules (hôte[:port])."), QStringLiteral("hôte"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption port({QStringLiteral("P"), QStringLiteral("port")}, QStringLiteral("Port TCP."), QStringLiteral("port"), QStringLiteral("3306"));
     const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user")}, QStringLiteral("Compte MySQL."), QStringLiteral("compte"));
