@@ -5,6 +5,7 @@
 #include "core/TransactionOutcome.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -21,6 +22,26 @@ QHash<QString, TTarget> &targets()
 {
     static QHash<QString, TTarget> t;
     return t;
+}
+
+// Connections that reach a node of a synchronous cluster (decided at each
+// opening). There, another node's change may end a transaction of ours
+// between two statements, and the server can lose the error that should tell
+// us (when the next command is one without an answer, such as closing a
+// prepared statement): the statements after it would then commit one by one.
+// So a cluster transaction runs with autocommit off and carries a marker row
+// in a temporary table, checked just before COMMIT.
+QHash<QString, bool> &clusterConnections()
+{
+    static QHash<QString, bool> c;
+    return c;
+}
+
+bool isClusterNode(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SHOW VARIABLES LIKE 'wsrep_on'")) && q.next()
+           && q.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
 }
 
 QString serversText(const QList<servers::TAddress> &list)
@@ -147,10 +168,13 @@ void openAnswering(QSqlDatabase &db)
     if (it == targets().end() || it->list.size() < 2) {
         if (!db.open())
             throw TAppException(driverError(db.lastError()));
+        clusterConnections().insert(db.connectionName(), isClusterNode(db));
         return;
     }
-    if (servers::openFirstAnswering(db, it->list, &it->current))
+    if (servers::openFirstAnswering(db, it->list, &it->current)) {
+        clusterConnections().insert(db.connectionName(), isClusterNode(db));
         return;
+    }
     throw TAppException(QStringLiteral("Aucun des serveurs de base de données (%1) ne répond.\r\n")
                             .arg(serversText(it->list))
                         + db.lastError().text().trimmed());
@@ -218,7 +242,43 @@ void TALDataModule::StartTransaction()
             throw TAppException(driverError(db.lastError()));
     }
     m_inTransaction = true;
+    if (clusterConnections().value(db.connectionName())) {
+        try {
+            // Autocommit off: should the server end this transaction without
+            // a word, what follows waits in a new one instead of committing.
+            exec(db, QStringLiteral("SET autocommit = 0"));
+            exec(db, QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tx_marqueur (n BIGINT NOT NULL) ENGINE=InnoDB"));
+            exec(db, QStringLiteral("DELETE FROM tx_marqueur"));
+            exec(db, QStringLiteral("SET @tx_marqueur = :t"),
+                 {{QStringLiteral("t"), qint64(QRandomGenerator::global()->generate64() >> 1)}});
+            exec(db, QStringLiteral("INSERT INTO tx_marqueur (n) VALUES (@tx_marqueur)"));
+        } catch (const TAppException &) {
+            RollbackTransaction();
+            throw;
+        }
+    }
 }
+
+namespace {
+// The cluster transaction is still the one StartTransaction began: its marker
+// row is there. Plain text statements only, so no prepared statement is
+// closed between this check and the COMMIT.
+bool markerPresent(QSqlDatabase &db, QSqlError &err)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM tx_marqueur WHERE n = @tx_marqueur"))) {
+        err = q.lastError();
+        return false;
+    }
+    return q.next() && q.value(0).toInt() == 1;
+}
+
+void autocommitBack(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET autocommit = 1"));
+}
+} // namespace
 
 void TALDataModule::CommitTransaction()
 {
@@ -236,7 +296,29 @@ void TALDataModule::CommitTransaction()
         markAborted(TAbortCause::ConnectionLost);
         throw TTransactionAborted(TAbortCause::ConnectionLost, outcome::abortedText(TAbortCause::ConnectionLost));
     }
-    if (!db.commit()) {
+    const bool cluster = clusterConnections().value(db.connectionName());
+    if (cluster) {
+        QSqlError err;
+        if (!markerPresent(db, err)) {
+            if (isConnectionLost(err)) {
+                db.close();
+                markAborted(TAbortCause::ConnectionLost);
+                throw TTransactionAborted(TAbortCause::ConnectionLost,
+                                          outcome::abortedText(TAbortCause::ConnectionLost));
+            }
+            // Ended by the cluster for a conflict, told or not: nothing of it
+            // is kept, and what ran after it is thrown away with this rollback.
+            qWarning("Cluster transaction ended by the server before COMMIT: %s", qPrintable(err.text()));
+            db.rollback();
+            autocommitBack(db);
+            markAborted(TAbortCause::Deadlock);
+            throw TTransactionAborted(TAbortCause::Deadlock, outcome::abortedText(TAbortCause::Deadlock));
+        }
+    }
+    const bool committed = db.commit();
+    if (cluster && db.isOpen())
+        autocommitBack(db);
+    if (!committed) {
         const QSqlError err = db.lastError();
         qWarning("COMMIT failed: %s", qPrintable(driverError(err)));
         if (isConnectionLost(err)) {
@@ -261,8 +343,11 @@ void TALDataModule::RollbackTransaction()
         return;
     m_inTransaction = false;
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(YearConnectionName), false);
-    if (db.isOpen())
+    if (db.isOpen()) {
         db.rollback();
+        if (clusterConnections().value(db.connectionName()))
+            autocommitBack(db);
+    }
 }
 
 void TALDataModule::markAborted(TAbortCause cause)

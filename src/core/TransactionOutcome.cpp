@@ -36,7 +36,9 @@ QString abortedText(TTransactionAborted::Cause cause)
 
 void pauseBeforeRetry(int attempt)
 {
-    const int ceiling = 20 + 30 * qMin(attempt, 8);
+    // Growing with the attempts: a desk that keeps meeting others on a busy
+    // cluster waits longer, up to most of a second.
+    const int ceiling = qMin(20 + 40 * attempt, 800);
     QThread::msleep(quint64(QRandomGenerator::global()->bounded(5, ceiling)));
 }
 

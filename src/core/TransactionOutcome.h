@@ -51,7 +51,7 @@ TCheck checkAfterLostCommit(const std::function<bool()> &isRecorded);
 
 namespace outcome {
 // A change refused for a conflict is run again at most this many times in all.
-inline constexpr int MaxConflictAttempts = 10;
+inline constexpr int MaxConflictAttempts = 25;
 // Waits a short, growing and random time before another attempt, so two
 // desks that met do not meet again at once.
 void pauseBeforeRetry(int attempt);
