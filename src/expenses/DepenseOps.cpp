@@ -9,6 +9,7 @@
 #include "core/Session.h"
 #include "core/SqlText.h"
 #include "core/TransactionGuard.h"
+#include "core/TransactionOutcome.h"
 #include "core/UnitJournal.h"
 #include "expenses/UniteCCategorieCharge.h"
 #include "security/UnitDroits.h"
@@ -337,53 +338,57 @@ DepenseEnregistree EnregistrerDepense(const QString &numeroSaisi, bool numeroAut
         refuse(QStringLiteral("Aucune dépense saisie"));
     const QDate jour = getServerDateTime().date();
 
-    TTransactionGuard guard;
-    DepenseEnregistree out;
-    {
-        QSqlDatabase db = dm().yearConnection();
-        VerrouNumerotation verrou(db);
-        if (numeroAutomatique) {
-            out.numero = numeroLibre(db, jour);
-        } else {
-            out.numero = numeroTape;
-            if (numeroPris(db, out.numero, true))
-                refuse(numeroDejaPris);
-        }
-        QList<LigneValide> valides;
-        for (const auto &[idCharge, montant] : saisies) {
-            QSqlQuery c = dm().execYear(QStringLiteral("SELECT lib FROM charge WHERE id = :id LOCK IN SHARE MODE"),
-                                        {{QStringLiteral("id"), idCharge}});
-            if (!c.next())
-                refuse(QStringLiteral("Une des charges saisies n'existe plus."));
-            valides.append({idCharge, montant, c.value(0).toString()});
-        }
-        QSqlQuery ins = dm().execYear(QStringLiteral("INSERT INTO `depense` (`numero_depense`, `date_depense`, `login_utilisateur`) "
-                                                     "VALUES (:numero_depense, :date_depense, :login_utilisateur)"),
-                                      {{QStringLiteral("numero_depense"), out.numero},
-                                       {QStringLiteral("date_depense"), date},
-                                       {QStringLiteral("login_utilisateur"), session().Login}});
-        const QVariant key = ins.lastInsertId();
-        if (!key.isValid() || key.toInt() <= 0)
-            throw TAppException(QStringLiteral("Fatal Errorrrrrrrrrrrrrrrr"));
-        out.id = key.toInt();
-        QStringList details;
-        double total = 0;
-        for (const LigneValide &l : valides) {
-            dm().execYear(QStringLiteral("INSERT INTO `lignedepense` (`id_charge`, `id_depense`, `mtant`) "
-                                         "VALUES (:id_charge, :id_depense, :mtant)"),
-                          {{QStringLiteral("id_charge"), l.idCharge},
-                           {QStringLiteral("id_depense"), out.id},
-                           {QStringLiteral("mtant"), l.montant}});
-            details << l.charge + QStringLiteral(" : ") + francs(l.montant);
-            total = money::add(total, l.montant);
-        }
-        journalise(QStringLiteral("Enregistrement de la dépense N° ") + out.numero + QStringLiteral(" du ") +
-                       date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" : ") +
-                       details.join(QStringLiteral(", ")) + QStringLiteral(" ; total : ") + francs(total),
-                   journal::OperationAjout);
-        guard.commit();
-    } // the numbering lock goes only now, after the commit
-    return out;
+    // On a cluster two desks on two nodes may take the same number: the key
+    // refuses one at commit, and it is run again from the start.
+    return retryOnDeadlock([&]() -> DepenseEnregistree {
+        TTransactionGuard guard;
+        DepenseEnregistree out;
+        {
+            QSqlDatabase db = dm().yearConnection();
+            VerrouNumerotation verrou(db);
+            if (numeroAutomatique) {
+                out.numero = numeroLibre(db, jour);
+            } else {
+                out.numero = numeroTape;
+                if (numeroPris(db, out.numero, true))
+                    refuse(numeroDejaPris);
+            }
+            QList<LigneValide> valides;
+            for (const auto &[idCharge, montant] : saisies) {
+                QSqlQuery c = dm().execYear(QStringLiteral("SELECT lib FROM charge WHERE id = :id LOCK IN SHARE MODE"),
+                                            {{QStringLiteral("id"), idCharge}});
+                if (!c.next())
+                    refuse(QStringLiteral("Une des charges saisies n'existe plus."));
+                valides.append({idCharge, montant, c.value(0).toString()});
+            }
+            QSqlQuery ins = dm().execYear(QStringLiteral("INSERT INTO `depense` (`numero_depense`, `date_depense`, `login_utilisateur`) "
+                                                         "VALUES (:numero_depense, :date_depense, :login_utilisateur)"),
+                                          {{QStringLiteral("numero_depense"), out.numero},
+                                           {QStringLiteral("date_depense"), date},
+                                           {QStringLiteral("login_utilisateur"), session().Login}});
+            const QVariant key = ins.lastInsertId();
+            if (!key.isValid() || key.toInt() <= 0)
+                throw TAppException(QStringLiteral("Fatal Errorrrrrrrrrrrrrrrr"));
+            out.id = key.toInt();
+            QStringList details;
+            double total = 0;
+            for (const LigneValide &l : valides) {
+                dm().execYear(QStringLiteral("INSERT INTO `lignedepense` (`id_charge`, `id_depense`, `mtant`) "
+                                             "VALUES (:id_charge, :id_depense, :mtant)"),
+                              {{QStringLiteral("id_charge"), l.idCharge},
+                               {QStringLiteral("id_depense"), out.id},
+                               {QStringLiteral("mtant"), l.montant}});
+                details << l.charge + QStringLiteral(" : ") + francs(l.montant);
+                total = money::add(total, l.montant);
+            }
+            journalise(QStringLiteral("Enregistrement de la dépense N° ") + out.numero + QStringLiteral(" du ") +
+                           date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" : ") +
+                           details.join(QStringLiteral(", ")) + QStringLiteral(" ; total : ") + francs(total),
+                       journal::OperationAjout);
+            guard.commit();
+        } // the numbering lock goes only now, after the commit
+        return out;
+    });
 }
 
 void ModifierMontantLigne(int idLigne, const QString &montantSaisi)

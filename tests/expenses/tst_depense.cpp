@@ -99,6 +99,26 @@ private slots:
 
     // Two desks save at once: the second waits for the first's numbering
     // lock, then counts the first's expense.
+    // A cluster refusing the expense at commit (another desk took the same
+    // number on another node): run again from the start, written once.
+    void conflictAtCommitRunsAgain()
+    {
+        db->exec(QStringLiteral("SET @essais = 0"));
+        db->exec(QStringLiteral("CREATE TRIGGER conflit AFTER INSERT ON lignedepense FOR EACH ROW BEGIN "
+                                "SET @essais = @essais + 1; "
+                                "IF @essais = 1 THEN "
+                                "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'; "
+                                "END IF; END"));
+        const int eau = xfix::charge(*db, QStringLiteral("Eau"), xfix::categorie(*db, QStringLiteral("Fonctionnement")));
+        xfix::horloge(*db, QDate(2024, 10, 15));
+        DepenseEnregistree d;
+        QVERIFY_THROWS_NO_EXCEPTION(d = EnregistrerDepense(QString(), true, QDate(2024, 10, 15), {{eau, "5 000,00"}}));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT @essais")).toInt(), 2);
+        QCOMPARE(count(QStringLiteral("depense")), 1);
+        QCOMPARE(count(QStringLiteral("lignedepense")), 1);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT numero_depense FROM depense")).toString(), d.numero);
+    }
+
     void twoDesksGetTwoNumbers()
     {
         const QDate day(2024, 3, 12);
