@@ -3,6 +3,7 @@
 #include "core/CommandCatalogue.h"
 #include "core/Fonctions.h"
 #include "core/Session.h"
+#include "school/CascadeCombos.h"
 #include "school/UniteCClasse.h"
 #include "school/UniteCNiveau.h"
 #include "school/UniteCSection.h"
@@ -231,23 +232,13 @@ void TFormAjouterAncienEleve::ComboBoxNiveauChange()
 
 void TFormAjouterAncienEleve::ComboBoxNouvelleSectionChange()
 {
-    screenui::attempt([this] {
-        const QSignalBlocker block(m_nouveauNiveau);
-        combo::freeAll(m_nouveauNiveau);
-        if (const TCSection *s = combo::current<TCSection>(m_nouvelleSection))
-            TCNiveau::LoadComboboxNiveau(m_nouveauNiveau, session().Annee, s->GetId(), false);
-    });
+    cascade::niveauxDeLaSection(m_nouvelleSection, m_nouveauNiveau);
     ComboBoxNouveauNiveauChange();
 }
 
 void TFormAjouterAncienEleve::ComboBoxNouveauNiveauChange()
 {
-    screenui::attempt([this] {
-        const QSignalBlocker block(m_nouvelleClasse);
-        combo::freeAll(m_nouvelleClasse);
-        if (const TCNiveau *n = combo::current<TCNiveau>(m_nouveauNiveau))
-            TCClasse::LoadComboboxClasse(m_nouvelleClasse, session().Annee, n->GetCode(), false);
-    });
+    cascade::classesDuNiveau(m_nouveauNiveau, m_nouvelleClasse);
 }
 
 void TFormAjouterAncienEleve::reload()

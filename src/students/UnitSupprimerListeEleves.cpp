@@ -2,6 +2,7 @@
 
 #include "core/Fonctions.h"
 #include "core/Session.h"
+#include "school/CascadeCombos.h"
 #include "school/UniteCClasse.h"
 #include "school/UniteCNiveau.h"
 #include "school/UniteCSection.h"
@@ -107,23 +108,13 @@ void TFormSupprimerListeEleves::open(QWidget *parent)
 
 void TFormSupprimerListeEleves::ComboBoxSectionChange()
 {
-    screenui::attempt([this] {
-        const QSignalBlocker block(m_niveau);
-        combo::freeAll(m_niveau);
-        if (const TCSection *s = combo::current<TCSection>(m_section))
-            TCNiveau::LoadComboboxNiveau(m_niveau, session().Annee, s->GetId(), false);
-    });
+    cascade::niveauxDeLaSection(m_section, m_niveau);
     ComboBoxNiveauChange();
 }
 
 void TFormSupprimerListeEleves::ComboBoxNiveauChange()
 {
-    screenui::attempt([this] {
-        const QSignalBlocker block(m_classe);
-        combo::freeAll(m_classe);
-        if (const TCNiveau *n = combo::current<TCNiveau>(m_niveau))
-            TCClasse::LoadComboboxClasse(m_classe, session().Annee, n->GetCode(), false);
-    });
+    cascade::classesDuNiveau(m_niveau, m_classe);
 }
 
 void TFormSupprimerListeEleves::reload()
