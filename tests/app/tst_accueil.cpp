@@ -15,8 +15,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
 
 Q_DECLARE_METATYPE(CommandId)
+
+namespace tst_accueil {
 
 namespace {
 
@@ -529,5 +532,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccueil)
+TUITIONIX_TEST_MAIN(TestAccueil)
+} // namespace tst_accueil
+
 #include "tst_accueil.moc"

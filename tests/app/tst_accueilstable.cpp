@@ -11,6 +11,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_accueilstable {
 
 // The home page keeps its layout while menus and screens come and go: the
 // status panels (the school's name first), the product banner, the picture
@@ -76,5 +79,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccueilStable)
+TUITIONIX_TEST_MAIN(TestAccueilStable)
+} // namespace tst_accueilstable
+
 #include "tst_accueilstable.moc"

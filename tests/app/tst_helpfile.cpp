@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_helpfile {
 
 // "Aide" > "Sommaire" finds the manual in the working directory (as the
 // start-up script sets it) or beside the installed program.
@@ -81,5 +84,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHelpFile)
+TUITIONIX_TEST_MAIN(TestHelpFile)
+} // namespace tst_helpfile
+
 #include "tst_helpfile.moc"

@@ -26,6 +26,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_photoeleve {
 
 using testsupport::child;
 
@@ -164,5 +167,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPhotoEleve)
+TUITIONIX_TEST_MAIN(TestPhotoEleve)
+} // namespace tst_photoeleve
+
 #include "tst_photoeleve.moc"

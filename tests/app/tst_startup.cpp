@@ -8,6 +8,9 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_startup {
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -163,5 +166,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartup)
+TUITIONIX_TEST_MAIN(TestStartup)
+} // namespace tst_startup
+
 #include "tst_startup.moc"

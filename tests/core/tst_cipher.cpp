@@ -10,6 +10,9 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include "TestMain.h"
+
+namespace tst_cipher {
 
 class TestCipher : public QObject {
     Q_OBJECT
@@ -144,5 +147,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCipher)
+TUITIONIX_TEST_MAIN(TestCipher)
+} // namespace tst_cipher
+
 #include "tst_cipher.moc"

@@ -9,6 +9,9 @@
 #include <QSqlQuery>
 
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_datamodule {
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -222,5 +225,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDataModule)
+TUITIONIX_TEST_MAIN(TestDataModule)
+} // namespace tst_datamodule
+
 #include "tst_datamodule.moc"

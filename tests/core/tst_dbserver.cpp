@@ -6,6 +6,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include "TestMain.h"
+
+namespace tst_dbserver {
 
 // The private-server script stops only its own server.
 class TestDbServer : public QObject {
@@ -53,5 +56,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDbServer)
+TUITIONIX_TEST_MAIN(TestDbServer)
+} // namespace tst_dbserver
+
 #include "tst_dbserver.moc"

@@ -11,6 +11,9 @@
 #include <QUrl>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_helpers {
 
 class TestHelpers : public QObject {
     Q_OBJECT
@@ -227,5 +230,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHelpers)
+TUITIONIX_TEST_MAIN(TestHelpers)
+} // namespace tst_helpers
+
 #include "tst_helpers.moc"

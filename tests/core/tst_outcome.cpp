@@ -10,6 +10,9 @@
 
 #include <QSqlError>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_outcome {
 
 // How the data module reports what the server did to a change: a COMMIT
 // whose answer was lost is "unknown", never "annulée"; a transaction the
@@ -199,5 +202,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOutcome)
+TUITIONIX_TEST_MAIN(TestOutcome)
+} // namespace tst_outcome
+
 #include "tst_outcome.moc"

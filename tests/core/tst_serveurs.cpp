@@ -9,6 +9,9 @@
 
 #include <QTcpServer>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_serveurs {
 
 // The configuration's server may list several servers (a cluster's nodes):
 // the first that answers is used, and a connection lost outside a
@@ -158,5 +161,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServeurs)
+TUITIONIX_TEST_GUILESS_MAIN(TestServeurs)
+} // namespace tst_serveurs
+
 #include "tst_serveurs.moc"

@@ -5,6 +5,9 @@
 #include "core/TransactionGuard.h"
 
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_transactionguard {
 
 // The guard: the outermost scope owns the transaction, inner scopes join it.
 class TestTransactionGuard : public QObject {
@@ -97,5 +100,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTransactionGuard)
+TUITIONIX_TEST_MAIN(TestTransactionGuard)
+} // namespace tst_transactionguard
+
 #include "tst_transactionguard.moc"

@@ -12,6 +12,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_upgrade {
 
 namespace {
 
@@ -528,5 +531,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpgrade)
+TUITIONIX_TEST_MAIN(TestUpgrade)
+} // namespace tst_upgrade
+
 #include "tst_upgrade.moc"

@@ -7,6 +7,9 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_upgrade_startup {
 
 // The start-up step refuses a database whose schema this build does not know.
 class TestUpgradeStartup : public QObject {
@@ -68,5 +71,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpgradeStartup)
+TUITIONIX_TEST_MAIN(TestUpgradeStartup)
+} // namespace tst_upgrade_startup
+
 #include "tst_upgrade_startup.moc"

@@ -18,6 +18,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_bilanfinancier {
 
 using namespace bilanfin;
 
@@ -369,5 +372,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBilanFinancier)
+TUITIONIX_TEST_MAIN(TestBilanFinancier)
+} // namespace tst_bilanfinancier
+
 #include "tst_bilanfinancier.moc"

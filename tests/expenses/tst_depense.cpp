@@ -15,6 +15,9 @@
 #include <QThread>
 #include <QtTest>
 #include <thread>
+#include "TestMain.h"
+
+namespace tst_depense {
 
 using namespace depenseops;
 
@@ -531,5 +534,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDepense)
+TUITIONIX_TEST_MAIN(TestDepense)
+} // namespace tst_depense
+
 #include "tst_depense.moc"

@@ -22,6 +22,9 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_depensescreens {
 
 using testsupport::child;
 using testsupport::ModalCatcher;
@@ -369,5 +372,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDepenseScreens)
+TUITIONIX_TEST_MAIN(TestDepenseScreens)
+} // namespace tst_depensescreens
+
 #include "tst_depensescreens.moc"

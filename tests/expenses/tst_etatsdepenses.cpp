@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_etatsdepenses {
 
 using namespace etatsdepenses;
 
@@ -280,5 +283,7 @@ QString TestEtatsDepenses::montantEnLettresFixture()
     return montantEnLettres(267500);
 }
 
-QTEST_MAIN(TestEtatsDepenses)
+TUITIONIX_TEST_MAIN(TestEtatsDepenses)
+} // namespace tst_etatsdepenses
+
 #include "tst_etatsdepenses.moc"

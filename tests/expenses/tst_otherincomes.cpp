@@ -9,6 +9,9 @@
 
 #include <QComboBox>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_otherincomes {
 
 using namespace recetteops;
 
@@ -237,5 +240,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOtherIncomes)
+TUITIONIX_TEST_MAIN(TestOtherIncomes)
+} // namespace tst_otherincomes
+
 #include "tst_otherincomes.moc"

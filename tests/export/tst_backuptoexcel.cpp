@@ -12,6 +12,9 @@
 #include <QImage>
 #include <QPushButton>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_backuptoexcel {
 
 using testsupport::refusal;
 
@@ -149,5 +152,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBackupToExcel)
+TUITIONIX_TEST_MAIN(TestBackupToExcel)
+} // namespace tst_backuptoexcel
+
 #include "tst_backuptoexcel.moc"

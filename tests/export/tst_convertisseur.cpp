@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_convertisseur {
 
 using testsupport::refusal;
 
@@ -117,5 +120,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConvertisseur)
+TUITIONIX_TEST_MAIN(TestConvertisseur)
+} // namespace tst_convertisseur
+
 #include "tst_convertisseur.moc"

@@ -21,6 +21,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_photopush {
 
 using testsupport::refusal;
 
@@ -362,5 +365,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPhotoPush)
+TUITIONIX_TEST_MAIN(TestPhotoPush)
+} // namespace tst_photopush
+
 #include "tst_photopush.moc"

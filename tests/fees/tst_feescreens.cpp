@@ -23,6 +23,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_feescreens {
 
 using namespace feesfixture;
 using testsupport::child;
@@ -772,5 +775,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFeeScreens)
+TUITIONIX_TEST_MAIN(TestFeeScreens)
+} // namespace tst_feescreens
+
 #include "tst_feescreens.moc"

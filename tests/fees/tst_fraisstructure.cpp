@@ -16,6 +16,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_fraisstructure {
 
 using namespace feesfixture;
 
@@ -559,5 +562,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFraisStructure)
+TUITIONIX_TEST_MAIN(TestFraisStructure)
+} // namespace tst_fraisstructure
+
 #include "tst_fraisstructure.moc"

@@ -11,6 +11,9 @@
 #include "school/UniteCMotifReduction.h"
 
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_standing {
 
 using namespace feesfixture;
 
@@ -498,5 +501,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStanding)
+TUITIONIX_TEST_MAIN(TestStanding)
+} // namespace tst_standing
+
 #include "tst_standing.moc"

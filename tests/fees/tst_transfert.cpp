@@ -22,6 +22,9 @@
 #include <QSqlDatabase>
 #include <QThread>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_transfert {
 
 using namespace feesfixture;
 using testsupport::child;
@@ -375,5 +378,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTransfert)
+TUITIONIX_TEST_MAIN(TestTransfert)
+} // namespace tst_transfert
+
 #include "tst_transfert.moc"

@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_verrous {
 
 using namespace feesfixture;
 
@@ -175,7 +178,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int runTestVerrous(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kDeskVariable))
         return runDesk(argc, argv);
@@ -184,5 +187,8 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
 }
+TUITIONIX_TEST_ENTRY(runTestVerrous)
+
+} // namespace tst_verrous
 
 #include "tst_verrous.moc"

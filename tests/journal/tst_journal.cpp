@@ -14,6 +14,9 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_journal {
 
 using IdList = QList<int>;
 
@@ -213,5 +216,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJournal)
+TUITIONIX_TEST_MAIN(TestJournal)
+} // namespace tst_journal
+
 #include "tst_journal.moc"

@@ -7,6 +7,9 @@
 #include "core/UnitParametre.h"
 
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_journalreport {
 
 // The printed audit journal: title variants, period, headings, growing rows,
 // footer on every page, header from the parameters.
@@ -194,5 +197,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJournalReport)
+TUITIONIX_TEST_MAIN(TestJournalReport)
+} // namespace tst_journalreport
+
 #include "tst_journalreport.moc"

@@ -22,6 +22,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_bilans {
 
 using namespace bilan;
 
@@ -813,5 +816,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBilans)
+TUITIONIX_TEST_MAIN(TestBilans)
+} // namespace tst_bilans
+
 #include "tst_bilans.moc"

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_concurrence {
 
 // Several desks paying at the same moment, each in its own process with its
 // own connection, as on a school's network: every payment goes through, no
@@ -151,7 +154,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int runTestConcurrence(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kDeskVariable))
         return runDesk(argc, argv);
@@ -160,5 +163,8 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
 }
+TUITIONIX_TEST_ENTRY(runTestConcurrence)
+
+} // namespace tst_concurrence
 
 #include "tst_concurrence.moc"

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_coupureserveur {
 
 // The database server killed (kill -9) while four desks take payments, then
 // started again on the same data: whatever a desk was told was recorded is
@@ -206,5 +209,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCoupureServeur)
+TUITIONIX_TEST_GUILESS_MAIN(TestCoupureServeur)
+} // namespace tst_coupureserveur
+
 #include "tst_coupureserveur.moc"

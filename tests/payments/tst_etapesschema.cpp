@@ -9,6 +9,9 @@
 
 #include <QFile>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_etapesschema {
 
 // The upgrade steps that bring a school's year database to the receipt
 // counter, the payment's moment to the second and the unique national
@@ -107,5 +110,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEtapesSchema)
+TUITIONIX_TEST_MAIN(TestEtapesSchema)
+} // namespace tst_etapesschema
+
 #include "tst_etapesschema.moc"

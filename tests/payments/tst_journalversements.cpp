@@ -27,6 +27,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_journalversements {
 
 using namespace journalvers;
 
@@ -971,5 +974,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJournalVersements)
+TUITIONIX_TEST_MAIN(TestJournalVersements)
+} // namespace tst_journalversements
+
 #include "tst_journalversements.moc"

@@ -31,6 +31,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_listeversement {
 
 using namespace listeversement;
 using testsupport::refusal;
@@ -1018,7 +1021,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int runTestListeVersement(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kDeskVariable))
         return runDesk(argc, argv);
@@ -1027,5 +1030,8 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
 }
+TUITIONIX_TEST_ENTRY(runTestListeVersement)
+
+} // namespace tst_listeversement
 
 #include "tst_listeversement.moc"

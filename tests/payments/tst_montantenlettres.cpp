@@ -1,6 +1,9 @@
 #include "payments/UnitMontantEnLettres.h"
 
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_montantenlettres {
 
 // Amounts written out in words, French and English.
 class TestMontantEnLettres : public QObject {
@@ -116,5 +119,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMontantEnLettres)
+TUITIONIX_TEST_GUILESS_MAIN(TestMontantEnLettres)
+} // namespace tst_montantenlettres
+
 #include "tst_montantenlettres.moc"

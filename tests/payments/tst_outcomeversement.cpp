@@ -15,6 +15,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include "TestMain.h"
+
+namespace tst_outcomeversement {
 
 // What a cashier is told when the server ends or loses a payment: a lost
 // answer to COMMIT is checked on the receipt, never called "annulée"; a
@@ -286,5 +289,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOutcomeVersement)
+TUITIONIX_TEST_MAIN(TestOutcomeVersement)
+} // namespace tst_outcomeversement
+
 #include "tst_outcomeversement.moc"

@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_paymentscreens {
 
 using testsupport::child;
 using testsupport::ModalCatcher;
@@ -903,5 +906,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPaymentScreens)
+TUITIONIX_TEST_MAIN(TestPaymentScreens)
+} // namespace tst_paymentscreens
+
 #include "tst_paymentscreens.moc"

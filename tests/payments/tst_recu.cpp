@@ -7,6 +7,9 @@
 #include "payments/UnitVersement.h"
 
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_recu {
 
 // The printed receipt: both languages, every display parameter, duplicate
 // marks, amounts as of printing time, two receipts per A4 sheet.
@@ -398,5 +401,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRecu)
+TUITIONIX_TEST_MAIN(TestRecu)
+} // namespace tst_recu
+
 #include "tst_recu.moc"

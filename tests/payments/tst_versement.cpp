@@ -10,6 +10,9 @@
 #include "students/EleveCascade.h"
 
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_versement {
 
 // Recording payments: allocation over fees and instalments, the receipt's
 // totals, refusals, standing, bank fields, group payments.
@@ -636,5 +639,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVersement)
+TUITIONIX_TEST_MAIN(TestVersement)
+} // namespace tst_versement
+
 #include "tst_versement.moc"

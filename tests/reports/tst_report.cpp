@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_report {
 
 // The banded layout: growth, page breaks, repeated bands, hooks, groups,
 // masks, composition and PDF output.
@@ -321,5 +324,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReport)
+TUITIONIX_TEST_MAIN(TestReport)
+} // namespace tst_report
+
 #include "tst_report.moc"

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_reportflow {
 
 // How records flow over pages: a limit of records per page, elements printed
 // on the first page only, two columns per page, landscape pages.
@@ -167,5 +170,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportFlow)
+TUITIONIX_TEST_MAIN(TestReportFlow)
+} // namespace tst_reportflow
+
 #include "tst_reportflow.moc"

@@ -6,6 +6,9 @@
 
 #include <QBuffer>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_reportheader {
 
 // The school header in its two forms, the logo switch and the amount mask.
 class TestReportHeader : public QObject {
@@ -225,5 +228,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportHeader)
+TUITIONIX_TEST_MAIN(TestReportHeader)
+} // namespace tst_reportheader
+
 #include "tst_reportheader.moc"

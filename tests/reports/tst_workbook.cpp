@@ -13,6 +13,9 @@
 
 #include <sys/inotify.h>
 #include <unistd.h>
+#include "TestMain.h"
+
+namespace tst_workbook {
 
 // Workbooks: reading files made by other tools, writing and reading back,
 // refusing unreadable files, and the generic dataset export.
@@ -432,5 +435,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWorkbook)
+TUITIONIX_TEST_MAIN(TestWorkbook)
+} // namespace tst_workbook
+
 #include "tst_workbook.moc"

@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_banquemotif {
 
 using testsupport::child;
 using testsupport::refusal;
@@ -351,5 +354,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBanqueMotif)
+TUITIONIX_TEST_MAIN(TestBanqueMotif)
+} // namespace tst_banquemotif
+
 #include "tst_banquemotif.moc"

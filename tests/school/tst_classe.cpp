@@ -20,6 +20,9 @@
 #include <QSqlDatabase>
 #include <QTableWidget>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_classe {
 
 // Another desk: its own connection to the same year database, autocommitting.
 class OtherDesk {
@@ -625,5 +628,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClasse)
+TUITIONIX_TEST_MAIN(TestClasse)
+} // namespace tst_classe
+
 #include "tst_classe.moc"

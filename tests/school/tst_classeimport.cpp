@@ -15,10 +15,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+Q_DECLARE_METATYPE(QList<importclasse::Ligne>)
+
+namespace tst_classeimport {
 
 using importclasse::Ligne;
 using importclasse::Options;
-Q_DECLARE_METATYPE(QList<Ligne>)
 
 using testsupport::refusal;
 
@@ -432,5 +436,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClasseImport)
+TUITIONIX_TEST_MAIN(TestClasseImport)
+} // namespace tst_classeimport
+
 #include "tst_classeimport.moc"

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_niveau {
 
 using testsupport::child;
 using testsupport::refusal;
@@ -348,5 +351,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNiveau)
+TUITIONIX_TEST_MAIN(TestNiveau)
+} // namespace tst_niveau
+
 #include "tst_niveau.moc"

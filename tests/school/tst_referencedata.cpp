@@ -16,6 +16,9 @@
 #include <QComboBox>
 #include <QtTest>
 #include <functional>
+#include "TestMain.h"
+
+namespace tst_referencedata {
 
 // Finders and list loaders of the reference entities, on the real server.
 class TestReferenceData : public QObject {
@@ -416,5 +419,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReferenceData)
+TUITIONIX_TEST_MAIN(TestReferenceData)
+} // namespace tst_referencedata
+
 #include "tst_referencedata.moc"

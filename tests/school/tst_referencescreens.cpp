@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_referencescreens {
 
 using testsupport::child;
 using testsupport::refusal;
@@ -403,5 +406,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReferenceScreens)
+TUITIONIX_TEST_MAIN(TestReferenceScreens)
+} // namespace tst_referencescreens
+
 #include "tst_referencescreens.moc"

@@ -12,6 +12,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_authversement {
 
 class TestAuthVersement : public QObject {
     Q_OBJECT
@@ -287,5 +290,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAuthVersement)
+TUITIONIX_TEST_MAIN(TestAuthVersement)
+} // namespace tst_authversement
+
 #include "tst_authversement.moc"

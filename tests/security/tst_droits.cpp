@@ -10,8 +10,11 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
+#include "TestMain.h"
 
 Q_DECLARE_METATYPE(CommandId)
+
+namespace tst_droits {
 
 namespace {
 
@@ -572,5 +575,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDroits)
+TUITIONIX_TEST_MAIN(TestDroits)
+} // namespace tst_droits
+
 #include "tst_droits.moc"

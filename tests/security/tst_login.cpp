@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_login {
 
 namespace {
 const QString Wrong = QStringLiteral("Nom d'utilisateur ou mot de passe incorrect.");
@@ -439,5 +442,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogin)
+TUITIONIX_TEST_MAIN(TestLogin)
+} // namespace tst_login
+
 #include "tst_login.moc"

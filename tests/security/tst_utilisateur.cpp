@@ -15,6 +15,9 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_utilisateur {
 
 class TestUtilisateur : public QObject {
     Q_OBJECT
@@ -491,5 +494,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUtilisateur)
+TUITIONIX_TEST_MAIN(TestUtilisateur)
+} // namespace tst_utilisateur
+
 #include "tst_utilisateur.moc"

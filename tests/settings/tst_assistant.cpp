@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_assistant {
 
 class TestAssistant : public QObject {
     Q_OBJECT
@@ -348,5 +351,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAssistant)
+TUITIONIX_TEST_MAIN(TestAssistant)
+} // namespace tst_assistant
+
 #include "tst_assistant.moc"

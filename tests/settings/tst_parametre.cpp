@@ -5,6 +5,9 @@
 
 #include <QBuffer>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_parametre {
 
 class TestParametre : public QObject {
     Q_OBJECT
@@ -126,5 +129,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestParametre)
+TUITIONIX_TEST_MAIN(TestParametre)
+} // namespace tst_parametre
+
 #include "tst_parametre.moc"

@@ -22,6 +22,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_parametrescreens {
 
 using testsupport::child;
 
@@ -572,5 +575,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestParametreScreens)
+TUITIONIX_TEST_MAIN(TestParametreScreens)
+} // namespace tst_parametrescreens
+
 #include "tst_parametrescreens.moc"

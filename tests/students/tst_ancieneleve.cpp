@@ -22,6 +22,9 @@
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_ancieneleve {
 
 using testsupport::child;
 using testsupport::refusal;
@@ -319,5 +322,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAncienEleve)
+TUITIONIX_TEST_MAIN(TestAncienEleve)
+} // namespace tst_ancieneleve
+
 #include "tst_ancieneleve.moc"

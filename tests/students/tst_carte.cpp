@@ -25,6 +25,9 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_carte {
 
 using testsupport::child;
 
@@ -411,5 +414,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCarte)
+TUITIONIX_TEST_MAIN(TestCarte)
+} // namespace tst_carte
+
 #include "tst_carte.moc"

@@ -11,6 +11,9 @@
 
 #include <QSqlDatabase>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_cascade {
 
 namespace {
 
@@ -389,5 +392,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCascade)
+TUITIONIX_TEST_MAIN(TestCascade)
+} // namespace tst_cascade
+
 #include "tst_cascade.moc"

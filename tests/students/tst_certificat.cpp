@@ -13,6 +13,9 @@
 #include <QDate>
 #include <QTableView>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_certificat {
 
 using testsupport::refusal;
 
@@ -240,5 +243,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCertificat)
+TUITIONIX_TEST_MAIN(TestCertificat)
+} // namespace tst_certificat
+
 #include "tst_certificat.moc"

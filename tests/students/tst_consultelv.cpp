@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_consultelv {
 
 using testsupport::child;
 using testsupport::refusal;
@@ -496,5 +499,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConsultElv)
+TUITIONIX_TEST_MAIN(TestConsultElv)
+} // namespace tst_consultelv
+
 #include "tst_consultelv.moc"

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_doublons {
 
 using testsupport::child;
 using namespace doublons;
@@ -198,5 +201,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDoublons)
+TUITIONIX_TEST_MAIN(TestDoublons)
+} // namespace tst_doublons
+
 #include "tst_doublons.moc"

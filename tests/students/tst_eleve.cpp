@@ -8,6 +8,9 @@
 
 #include <QBuffer>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_eleve {
 
 class TestEleve : public QObject {
     Q_OBJECT
@@ -370,5 +373,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEleve)
+TUITIONIX_TEST_MAIN(TestEleve)
+} // namespace tst_eleve
+
 #include "tst_eleve.moc"

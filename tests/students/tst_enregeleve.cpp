@@ -15,6 +15,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_enregeleve {
 
 namespace {
 
@@ -333,5 +336,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEnregEleve)
+TUITIONIX_TEST_MAIN(TestEnregEleve)
+} // namespace tst_enregeleve
+
 #include "tst_enregeleve.moc"

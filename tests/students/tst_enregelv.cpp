@@ -20,6 +20,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_enregelv {
 
 using testsupport::child;
 
@@ -264,5 +267,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEnregElv)
+TUITIONIX_TEST_MAIN(TestEnregElv)
+} // namespace tst_enregelv
+
 #include "tst_enregelv.moc"

@@ -17,6 +17,9 @@
 #include <QListWidget>
 #include <QSqlDatabase>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_examen {
 
 using testsupport::child;
 using testsupport::refusal;
@@ -694,5 +697,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExamen)
+TUITIONIX_TEST_MAIN(TestExamen)
+} // namespace tst_examen
+
 #include "tst_examen.moc"

@@ -16,6 +16,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_exporteleve {
 
 using testsupport::refusal;
 
@@ -215,5 +218,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExportEleve)
+TUITIONIX_TEST_MAIN(TestExportEleve)
+} // namespace tst_exporteleve
+
 #include "tst_exporteleve.moc"

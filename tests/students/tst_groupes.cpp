@@ -17,6 +17,9 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_groupes {
 
 using testsupport::child;
 using testsupport::refusal;
@@ -572,5 +575,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGroupes)
+TUITIONIX_TEST_MAIN(TestGroupes)
+} // namespace tst_groupes
+
 #include "tst_groupes.moc"

@@ -21,10 +21,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include "TestMain.h"
+
+Q_DECLARE_METATYPE(QList<QStringList>)
+
+namespace tst_importeleve {
 
 using testsupport::refusal;
 using Rows = QList<QStringList>;
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
 
@@ -460,5 +464,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImportEleve)
+TUITIONIX_TEST_MAIN(TestImportEleve)
+} // namespace tst_importeleve
+
 #include "tst_importeleve.moc"

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_listes {
 
 using testsupport::child;
 using namespace listeseleves;
@@ -327,5 +330,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListes)
+TUITIONIX_TEST_MAIN(TestListes)
+} // namespace tst_listes
+
 #include "tst_listes.moc"

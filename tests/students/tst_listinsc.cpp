@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_listinsc {
 
 using testsupport::child;
 
@@ -250,5 +253,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListInsc)
+TUITIONIX_TEST_MAIN(TestListInsc)
+} // namespace tst_listinsc
+
 #include "tst_listinsc.moc"

@@ -17,8 +17,11 @@
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QtTest>
+#include "TestMain.h"
 
 Q_DECLARE_METATYPE(TCParamMatricule)
+
+namespace tst_matricule {
 
 namespace {
 
@@ -559,5 +562,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMatricule)
+TUITIONIX_TEST_MAIN(TestMatricule)
+} // namespace tst_matricule
+
 #include "tst_matricule.moc"

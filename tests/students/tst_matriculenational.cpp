@@ -17,6 +17,9 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_matriculenational {
 
 // The national matricule belongs to one student even when two desks register
 // at once, students without one stay allowed, and the photo import checks its
@@ -198,7 +201,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int runTestMatriculeNational(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kDeskVariable))
         return runDesk(argc, argv);
@@ -207,5 +210,8 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
 }
+TUITIONIX_TEST_ENTRY(runTestMatriculeNational)
+
+} // namespace tst_matriculenational
 
 #include "tst_matriculenational.moc"

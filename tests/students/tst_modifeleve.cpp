@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_modifeleve {
 
 using testsupport::child;
 using testsupport::refusal;
@@ -287,5 +290,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestModifEleve)
+TUITIONIX_TEST_MAIN(TestModifEleve)
+} // namespace tst_modifeleve
+
 #include "tst_modifeleve.moc"

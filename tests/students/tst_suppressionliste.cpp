@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_suppressionliste {
 
 using testsupport::child;
 using namespace doublons;
@@ -185,5 +188,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSuppressionListe)
+TUITIONIX_TEST_MAIN(TestSuppressionListe)
+} // namespace tst_suppressionliste
+
 #include "tst_suppressionliste.moc"

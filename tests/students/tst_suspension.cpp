@@ -8,6 +8,9 @@
 #include "students/SuspensionEleve.h"
 
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_suspension {
 
 using testsupport::refusal;
 
@@ -114,5 +117,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSuspension)
+TUITIONIX_TEST_MAIN(TestSuspension)
+} // namespace tst_suspension
+
 #include "tst_suspension.moc"

@@ -9,6 +9,9 @@
 
 #include <QSqlQuery>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_demo {
 
 namespace {
 
@@ -301,5 +304,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDemo)
+TUITIONIX_TEST_MAIN(TestDemo)
+} // namespace tst_demo
+
 #include "tst_demo.moc"

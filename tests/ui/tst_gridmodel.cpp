@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_gridmodel {
 
 // The row model behind the long lists: what a cell shows, what the screens
 // read back, and how a refill replaces the rows.
@@ -119,5 +122,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGridModel)
+TUITIONIX_TEST_MAIN(TestGridModel)
+} // namespace tst_gridmodel
+
 #include "tst_gridmodel.moc"

@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_moneyedit {
 
 // The amount field as a bursar types in it.
 class TestMoneyEdit : public QObject {
@@ -192,5 +195,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMoneyEdit)
+TUITIONIX_TEST_MAIN(TestMoneyEdit)
+} // namespace tst_moneyedit
+
 #include "tst_moneyedit.moc"

@@ -7,6 +7,9 @@
 
 #include <QComboBox>
 #include <QtTest>
+#include "TestMain.h"
+
+namespace tst_referencerules {
 
 // The duplicate test, the LIKE escaping and the start of every list loader.
 class TestReferenceRules : public QObject {
@@ -110,5 +113,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReferenceRules)
+TUITIONIX_TEST_MAIN(TestReferenceRules)
+} // namespace tst_referencerules
+
 #include "tst_referencerules.moc"

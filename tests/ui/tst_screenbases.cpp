@@ -16,6 +16,9 @@
 #include <QtTest>
 #include <new>
 #include <stdexcept>
+#include "TestMain.h"
+
+namespace tst_screenbases {
 
 using testsupport::child;
 
@@ -368,5 +371,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScreenBases)
+TUITIONIX_TEST_MAIN(TestScreenBases)
+} // namespace tst_screenbases
+
 #include "tst_screenbases.moc"
