@@ -33,6 +33,7 @@ class TRefusal : public TAppException {
 public:
     enum class Kind { Warning, Error, Information };
     explicit TRefusal(QString message, Kind kind = Kind::Error) : TAppException(std::move(message)), m_kind(kind) {}
+    static TRefusal warning(QString message) { return TRefusal(std::move(message), Kind::Warning); }
     Kind kind() const { return m_kind; }
 
 private:

@@ -30,7 +30,7 @@
 using namespace screenui;
 
 namespace {
-enum Colonne { ColCharge, ColDescription, ColMontant, ColIdCharge };
+enum ColonneSaisie { SaisieCharge, SaisieDescription, SaisieMontant, SaisieIdCharge };
 
 // A cell whose editor refused a keystroke after a separator keeps the mark
 // until it is edited again: its amount is not what the user meant.
@@ -80,11 +80,11 @@ Tenregdepense::Tenregdepense(QWidget *parent) : QDialog(parent)
     StringGridLignes->setObjectName(QStringLiteral("StringGridLignes"));
     StringGridLignes->setHorizontalHeaderLabels(
         {QStringLiteral("Charge"), QStringLiteral("Description"), QStringLiteral("Montant"), QStringLiteral("Id")});
-    StringGridLignes->setColumnHidden(ColIdCharge, true);
+    StringGridLignes->setColumnHidden(SaisieIdCharge, true);
     StringGridLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGridLignes->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGridLignes->horizontalHeader()->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
-    StringGridLignes->setItemDelegateForColumn(ColMontant, new TMontantDelegate(StringGridLignes));
+    StringGridLignes->horizontalHeader()->setSectionResizeMode(SaisieDescription, QHeaderView::Stretch);
+    StringGridLignes->setItemDelegateForColumn(SaisieMontant, new TMontantDelegate(StringGridLignes));
     BitBtnEnregistrer = makeButton(this, QStringLiteral("&Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
     BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
 
@@ -193,7 +193,7 @@ void Tenregdepense::BitBtnAjouterClick()
     }
     const int id = choisie->data(Qt::UserRole).toInt();
     for (int r = 0; r < nombreLignes(); ++r)
-        if (StringGridLignes->item(r, ColIdCharge)->data(Qt::UserRole).toInt() == id) {
+        if (StringGridLignes->item(r, SaisieIdCharge)->data(Qt::UserRole).toInt() == id) {
             playFailureSound();
             prompts().warning(QStringLiteral("Charge déjà présente dans la liste"));
             return;
@@ -209,12 +209,12 @@ void Tenregdepense::BitBtnAjouterClick()
     auto *idItem = new QTableWidgetItem(QString::number(id));
     idItem->setData(Qt::UserRole, id);
     idItem->setFlags(Qt::ItemIsEnabled);
-    StringGridLignes->setItem(row, ColCharge, charge);
-    StringGridLignes->setItem(row, ColDescription, description);
-    StringGridLignes->setItem(row, ColMontant, montant);
-    StringGridLignes->setItem(row, ColIdCharge, idItem);
+    StringGridLignes->setItem(row, SaisieCharge, charge);
+    StringGridLignes->setItem(row, SaisieDescription, description);
+    StringGridLignes->setItem(row, SaisieMontant, montant);
+    StringGridLignes->setItem(row, SaisieIdCharge, idItem);
     m_formatage = false;
-    StringGridLignes->setCurrentCell(row, ColMontant);
+    StringGridLignes->setCurrentCell(row, SaisieMontant);
 }
 
 void Tenregdepense::BitBtnRetirerClick()
@@ -228,7 +228,7 @@ void Tenregdepense::BitBtnRetirerClick()
 // The amount is rewritten "#,##0.00" once typed; an empty amount is 0.
 void Tenregdepense::formaterMontant(int row, int column)
 {
-    if (m_formatage || column != ColMontant || row >= nombreLignes())
+    if (m_formatage || column != SaisieMontant || row >= nombreLignes())
         return;
     QTableWidgetItem *item = StringGridLignes->item(row, column);
     if (!item)
@@ -249,16 +249,16 @@ void Tenregdepense::BitBtnEnregistrerClick()
     if (nombreLignes() == 0)
         return;
     for (int r = 0; r < nombreLignes(); ++r)
-        if (StringGridLignes->item(r, ColMontant)->data(RoleMontantRefuse).toBool()) {
+        if (StringGridLignes->item(r, SaisieMontant)->data(RoleMontantRefuse).toBool()) {
             playFailureSound();
             prompts().warning(saisiemontant::texteSeparateurs());
-            StringGridLignes->setCurrentCell(r, ColMontant);
+            StringGridLignes->setCurrentCell(r, SaisieMontant);
             return;
         }
     QList<depenseops::LigneSaisie> lignes;
     for (int r = 0; r < nombreLignes(); ++r)
-        lignes.append({StringGridLignes->item(r, ColIdCharge)->data(Qt::UserRole).toInt(),
-                       StringGridLignes->item(r, ColMontant)->text()});
+        lignes.append({StringGridLignes->item(r, SaisieIdCharge)->data(Qt::UserRole).toInt(),
+                       StringGridLignes->item(r, SaisieMontant)->text()});
     const QString numero = EditNumero->text().trimmed();
     const bool automatique = !m_propose.isEmpty() && numero == m_propose;
     depenseops::DepenseEnregistree d;

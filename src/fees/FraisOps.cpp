@@ -14,11 +14,6 @@
 
 namespace {
 
-const QString DroitFrais = QStringLiteral("CREATION_DES_FRAIS_EXIGIBLES");
-const QString DroitNiveau = QStringLiteral("PARAMETRE_FRAIS_PAR_NIVEAU");
-
-TALDataModule &dm() { return dataModule(); }
-
 void refuse(const QString &text, TRefusal::Kind kind = TRefusal::Kind::Error) { throw TRefusal(text, kind); }
 
 QString dateText(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
@@ -47,7 +42,7 @@ void journalVersements(const QString &libelle, const QString &operation)
 
 QStringList elevesDuNiveau(const QString &codeNiveau)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT E.mat FROM eleve E INNER JOIN classe C ON E.idclasse = C.code "
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT E.mat FROM eleve E INNER JOIN classe C ON E.idclasse = C.code "
                                                "AND C.niv = :niveau ORDER BY E.mat"),
                                 {{QStringLiteral("niveau"), codeNiveau}});
     QStringList out;
@@ -111,14 +106,14 @@ int creerFrais(const TFraisSaisie &s, const QDate &aujourdhui)
     }
     const QString doublon = QStringLiteral("Il existe déjà un frais avec ce libellé. \r\n"
                                            "Bien vouloir modifier le libellé saisie.");
-    if (dm().execYear(QStringLiteral("SELECT id FROM frais WHERE libelle = :libelle"),
+    if (dataModule().execYear(QStringLiteral("SELECT id FROM frais WHERE libelle = :libelle"),
                       {{QStringLiteral("libelle"), libelle}})
             .next())
         refuse(doublon);
 
     int id = 0;
     inTransaction([&] {
-        if (dm().execYear(QStringLiteral("SELECT id FROM frais WHERE libelle = :libelle FOR UPDATE"),
+        if (dataModule().execYear(QStringLiteral("SELECT id FROM frais WHERE libelle = :libelle FOR UPDATE"),
                           {{QStringLiteral("libelle"), libelle}})
                 .next())
             refuse(doublon);
@@ -134,7 +129,7 @@ int creerFrais(const TFraisSaisie &s, const QDate &aujourdhui)
             sql = QStringLiteral("INSERT INTO frais (libelle, montant, priorite) VALUES (:libelle, :montant, :priorite)");
         }
         // The key of this very insert: another desk may be creating a fee too.
-        const QVariant key = dm().execYear(sql, binds).lastInsertId();
+        const QVariant key = dataModule().execYear(sql, binds).lastInsertId();
         if (!key.isValid() || key.toInt() <= 0)
             throw TAppException(QStringLiteral("Il y a un problème : frais non enregistrés"));
         id = key.toInt();
@@ -168,17 +163,17 @@ void modifierFrais(int idFrais, const QString &libelleSaisi, const QString &prio
     const QString uniqueSql = QStringLiteral("SELECT id FROM frais WHERE libelle = :libelle AND id != :id_frais");
     const QString doublon = QStringLiteral("Il existe déjà un frais avec ce libellé. \r\n"
                                            "Bien vouloir modifier le libellé saisie.");
-    if (dm().execYear(uniqueSql, unique).next())
+    if (dataModule().execYear(uniqueSql, unique).next())
         refuse(doublon);
 
     standing::lecturesValidees();
     inTransaction([&] {
-        QSqlQuery cur = dm().execYear(QStringLiteral("SELECT montant FROM frais WHERE id = :id FOR UPDATE"),
+        QSqlQuery cur = dataModule().execYear(QStringLiteral("SELECT montant FROM frais WHERE id = :id FOR UPDATE"),
                                       {{QStringLiteral("id"), idFrais}});
         if (!cur.next())
             refuse(QStringLiteral("Ce frais n'existe plus."), TRefusal::Kind::Warning);
         const double ancien = cur.value(0).toDouble();
-        QSqlQuery tq = dm().execYear(QStringLiteral("SELECT id FROM tranche WHERE id_frais = :id FOR UPDATE"),
+        QSqlQuery tq = dataModule().execYear(QStringLiteral("SELECT id FROM tranche WHERE id_frais = :id FOR UPDATE"),
                                      {{QStringLiteral("id"), idFrais}});
         QList<int> tranches;
         while (tq.next())
@@ -190,7 +185,7 @@ void modifierFrais(int idFrais, const QString &libelleSaisi, const QString &prio
             refuse(QStringLiteral("Ce frais a déjà fait l'objet d'un versement valide : son montant ne peut plus "
                                   "être modifié."),
                    TRefusal::Kind::Warning);
-        dm().execYear(QStringLiteral("UPDATE frais SET libelle = :libelle, priorite = :priorite, montant = :montant, "
+        dataModule().execYear(QStringLiteral("UPDATE frais SET libelle = :libelle, priorite = :priorite, montant = :montant, "
                                      "category_id = :category_id WHERE id = :id"),
                       {{QStringLiteral("libelle"), libelle},
                        {QStringLiteral("priorite"), priorite},
@@ -199,24 +194,24 @@ void modifierFrais(int idFrais, const QString &libelleSaisi, const QString &prio
                        {QStringLiteral("id"), idFrais}});
         if (tranches.size() == 1 && difference != 0) {
             const int idTranche = tranches.first();
-            dm().execYear(QStringLiteral("UPDATE tranche SET montant = :montant WHERE id = :id_tranche"),
+            dataModule().execYear(QStringLiteral("UPDATE tranche SET montant = :montant WHERE id = :id_tranche"),
                           {{QStringLiteral("montant"), montant}, {QStringLiteral("id_tranche"), idTranche}});
             // Each student keeps his own reduction: his row moves by the same
             // difference. His row and his instalment rows are locked first, in
             // the order payments take them.
-            QSqlQuery mq = dm().execYear(QStringLiteral("SELECT DISTINCT mat_eleve FROM tranche_eleve "
+            QSqlQuery mq = dataModule().execYear(QStringLiteral("SELECT DISTINCT mat_eleve FROM tranche_eleve "
                                                         "WHERE id_tranche = :id_tranche AND etat = 'V'"),
                                          {{QStringLiteral("id_tranche"), idTranche}});
             QStringList eleves;
             while (mq.next())
                 eleves << mq.value(0).toString();
             standing::verrouillerEleves(eleves);
-            dm().execYear(QStringLiteral("UPDATE tranche_eleve SET montant = GREATEST(0, ROUND(montant + :difference, 2)) "
+            dataModule().execYear(QStringLiteral("UPDATE tranche_eleve SET montant = GREATEST(0, ROUND(montant + :difference, 2)) "
                                          "WHERE id_tranche = :id_tranche AND etat = 'V'"),
                           {{QStringLiteral("difference"), money::fromCentimes(difference)},
                            {QStringLiteral("id_tranche"), idTranche}});
             // A reduction can no longer exceed the fee.
-            dm().execYear(QStringLiteral("UPDATE reduction_frais SET montant = LEAST(montant, :montant) "
+            dataModule().execYear(QStringLiteral("UPDATE reduction_frais SET montant = LEAST(montant, :montant) "
                                          "WHERE id_frais = :id"),
                           {{QStringLiteral("montant"), montant}, {QStringLiteral("id"), idFrais}});
             standing::refresh(eleves);
@@ -229,7 +224,7 @@ void modifierFrais(int idFrais, const QString &libelleSaisi, const QString &prio
 
 void verifierSuppressionFrais(int idFrais)
 {
-    if (dm().execYear(QStringLiteral("SELECT id FROM frais_niveau WHERE id_frais = :id LIMIT 1"),
+    if (dataModule().execYear(QStringLiteral("SELECT id FROM frais_niveau WHERE id_frais = :id LIMIT 1"),
                       {{QStringLiteral("id"), idFrais}})
             .next())
         refuse(QStringLiteral("Ce frais est associé à un niveau.\r\n"
@@ -242,20 +237,20 @@ void supprimerFrais(int idFrais)
     feesql::requireWrite(DroitFrais);
     verifierSuppressionFrais(idFrais);
     inTransaction([&] {
-        QSqlQuery cur = dm().execYear(QStringLiteral("SELECT libelle FROM frais WHERE id = :id FOR UPDATE"),
+        QSqlQuery cur = dataModule().execYear(QStringLiteral("SELECT libelle FROM frais WHERE id = :id FOR UPDATE"),
                                       {{QStringLiteral("id"), idFrais}});
         if (!cur.next())
             refuse(QStringLiteral("Ce frais n'existe plus."), TRefusal::Kind::Warning);
         const QString libelle = cur.value(0).toString();
         // Another desk may have attached it meanwhile.
-        if (dm().execYear(QStringLiteral("SELECT id FROM frais_niveau WHERE id_frais = :id LIMIT 1 FOR UPDATE"),
+        if (dataModule().execYear(QStringLiteral("SELECT id FROM frais_niveau WHERE id_frais = :id LIMIT 1 FOR UPDATE"),
                           {{QStringLiteral("id"), idFrais}})
                 .next())
             verifierSuppressionFrais(idFrais);
         const QVariantMap b{{QStringLiteral("id"), idFrais}};
-        dm().execYear(QStringLiteral("DELETE FROM auth_frais WHERE id_frais = :id"), b);
-        dm().execYear(QStringLiteral("DELETE FROM tranche WHERE id_frais = :id"), b);
-        dm().execYear(QStringLiteral("DELETE FROM frais WHERE id = :id"), b);
+        dataModule().execYear(QStringLiteral("DELETE FROM auth_frais WHERE id_frais = :id"), b);
+        dataModule().execYear(QStringLiteral("DELETE FROM tranche WHERE id_frais = :id"), b);
+        dataModule().execYear(QStringLiteral("DELETE FROM frais WHERE id = :id"), b);
         journalVersements(QStringLiteral("Suppression du frais ") + QString::number(idFrais) + QStringLiteral(" -- ")
                               + libelle,
                           journal::OperationSuppression);
@@ -268,16 +263,16 @@ void addFraisToNiveau(int idFrais, const QString &codeNiveau, const QString &opt
         TTransactionGuard guard;
         const QString dejaAjoute = QStringLiteral("Impossible de valider cette opération. Un problème est survenu.\r\n"
                                                   "Le frais est déjà ajouté à ce niveau");
-        if (!dm().execYear(QStringLiteral("SELECT id FROM frais WHERE id = :id FOR UPDATE"),
+        if (!dataModule().execYear(QStringLiteral("SELECT id FROM frais WHERE id = :id FOR UPDATE"),
                            {{QStringLiteral("id"), idFrais}})
                  .next())
             throw TAppException(QStringLiteral("Ce frais n'existe plus."));
-        if (!dm().execYear(QStringLiteral("SELECT code FROM niveau WHERE code = :niveau"),
+        if (!dataModule().execYear(QStringLiteral("SELECT code FROM niveau WHERE code = :niveau"),
                            {{QStringLiteral("niveau"), codeNiveau}})
                  .next())
             throw TAppException(QStringLiteral("Ce niveau n'existe plus."));
         const QVariantMap fn{{QStringLiteral("frais"), idFrais}, {QStringLiteral("niveau"), codeNiveau}};
-        QSqlQuery q = dm().execYear(QStringLiteral("SELECT id, etat FROM frais_niveau WHERE code_niveau = :niveau "
+        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT id, etat FROM frais_niveau WHERE code_niveau = :niveau "
                                                    "AND id_frais = :frais FOR UPDATE"),
                                     fn);
         QList<int> anciens;
@@ -297,7 +292,7 @@ void addFraisToNiveau(int idFrais, const QString &codeNiveau, const QString &opt
             // he holds no active row of that instalment, and of several
             // inactive rows (an earlier stay in the level, kept for its
             // cancelled receipts) only the latest.
-            QSqlQuery aq = dm().execYear(
+            QSqlQuery aq = dataModule().execYear(
                 QStringLiteral("SELECT MAX(TE.id) FROM tranche_eleve TE INNER JOIN tranche T ON T.id = TE.id_tranche "
                                "WHERE T.id_frais = :frais AND TE.etat = 'A' AND TE.mat_eleve IN ")
                     + ElevesDuNiveauSql
@@ -310,14 +305,14 @@ void addFraisToNiveau(int idFrais, const QString &codeNiveau, const QString &opt
                 reprises << aq.value(0).toInt();
             if (!reprises.isEmpty()) {
                 QVariantMap rb;
-                dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'V' WHERE id IN (")
+                dataModule().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'V' WHERE id IN (")
                                   + sqlbind::inList(QStringLiteral("te"), reprises, rb) + QLatin1Char(')'),
                               rb);
             }
-            dm().execYear(QStringLiteral("UPDATE frais_niveau SET etat = 'V' WHERE id = :id"),
+            dataModule().execYear(QStringLiteral("UPDATE frais_niveau SET etat = 'V' WHERE id = :id"),
                           {{QStringLiteral("id"), anciens.first()}});
         } else {
-            dm().execYear(QStringLiteral("INSERT INTO frais_niveau (id_frais, code_niveau, optionnel) "
+            dataModule().execYear(QStringLiteral("INSERT INTO frais_niveau (id_frais, code_niveau, optionnel) "
                                          "VALUES (:frais, :niveau, :optionnel)"),
                           {{QStringLiteral("frais"), idFrais},
                            {QStringLiteral("niveau"), codeNiveau},
@@ -325,7 +320,7 @@ void addFraisToNiveau(int idFrais, const QString &codeNiveau, const QString &opt
                                                                                           : QStringLiteral("0")}});
         }
         if (optionnel != QLatin1String("1")) {
-            QSqlQuery sq = dm().execYear(
+            QSqlQuery sq = dataModule().execYear(
                 QStringLiteral("SELECT E.mat FROM eleve E INNER JOIN classe C ON (E.idclasse = C.code AND C.niv = :niveau) "
                                "WHERE NOT EXISTS (SELECT 1 FROM tranche_eleve TE INNER JOIN tranche T "
                                "ON T.id = TE.id_tranche WHERE T.id_frais = :frais AND TE.mat_eleve = E.mat) "
@@ -334,7 +329,7 @@ void addFraisToNiveau(int idFrais, const QString &codeNiveau, const QString &opt
             QStringList sans;
             while (sq.next())
                 sans << sq.value(0).toString();
-            QSqlQuery tq = dm().execYear(QStringLiteral("SELECT id, montant FROM tranche WHERE id_frais = :frais "
+            QSqlQuery tq = dataModule().execYear(QStringLiteral("SELECT id, montant FROM tranche WHERE id_frais = :frais "
                                                         "ORDER BY ordre"),
                                          fn);
             QList<QVariantList> rows;
@@ -376,14 +371,14 @@ TRetraitNiveau retirerFraisDuNiveau(int idFrais, const QString &codeNiveau)
     standing::lecturesValidees();
     inTransaction([&] {
         const QVariantMap fn{{QStringLiteral("frais"), idFrais}, {QStringLiteral("niveau"), codeNiveau}};
-        QSqlQuery q = dm().execYear(QStringLiteral("SELECT id FROM frais_niveau WHERE code_niveau = :niveau "
+        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT id FROM frais_niveau WHERE code_niveau = :niveau "
                                                    "AND id_frais = :frais AND etat = 'V' FOR UPDATE"),
                                     fn);
         if (!q.next())
             refuse(QStringLiteral("Pas de frais sélectionné"));
         const int idFn = q.value(0).toInt();
         const QStringList eleves = standing::verrouillerEleves(elevesDuNiveau(codeNiveau));
-        QSqlQuery rq = dm().execYear(QStringLiteral("SELECT R.etat FROM recu_frais RF INNER JOIN recu R "
+        QSqlQuery rq = dataModule().execYear(QStringLiteral("SELECT R.etat FROM recu_frais RF INNER JOIN recu R "
                                                     "ON R.numero = RF.numero_recu WHERE RF.id_frais_niveau = :fn "
                                                     "FOR UPDATE"),
                                      {{QStringLiteral("fn"), idFn}});
@@ -396,19 +391,19 @@ TRetraitNiveau retirerFraisDuNiveau(int idFrais, const QString &codeNiveau)
                        TRefusal::Kind::Warning);
         }
         if (recus) {
-            dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'A' WHERE id_tranche IN "
+            dataModule().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'A' WHERE id_tranche IN "
                                          "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais) AND mat_eleve IN ")
                               + ElevesDuNiveauSql,
                           fn);
-            dm().execYear(QStringLiteral("UPDATE frais_niveau SET etat = 'A' WHERE id = :id"),
+            dataModule().execYear(QStringLiteral("UPDATE frais_niveau SET etat = 'A' WHERE id = :id"),
                           {{QStringLiteral("id"), idFn}});
             result = TRetraitNiveau::Desactive;
         } else {
-            dm().execYear(QStringLiteral("DELETE FROM tranche_eleve WHERE id_tranche IN "
+            dataModule().execYear(QStringLiteral("DELETE FROM tranche_eleve WHERE id_tranche IN "
                                          "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais) AND mat_eleve IN ")
                               + ElevesDuNiveauSql,
                           fn);
-            dm().execYear(QStringLiteral("DELETE FROM frais_niveau WHERE id = :id"), {{QStringLiteral("id"), idFn}});
+            dataModule().execYear(QStringLiteral("DELETE FROM frais_niveau WHERE id = :id"), {{QStringLiteral("id"), idFn}});
         }
         standing::refresh(eleves);
         journalVersements(QStringLiteral("Retrait du frais ") + QString::number(idFrais) + QStringLiteral(" du niveau ")
@@ -426,7 +421,7 @@ void enregistrerCategorie(int id, const QString &labelSaisi)
         refuse(QStringLiteral("Veuillez saisir le libellé de la catégorie"));
     const QString doublon = QStringLiteral("Il existe déjà une catégorie portant ce libellé.");
     auto verifier = [&](bool lock) {
-        QSqlQuery q = dm().execYear(QStringLiteral("SELECT id, label FROM fees_category")
+        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT id, label FROM fees_category")
                                     + (lock ? QStringLiteral(" FOR UPDATE") : QString()));
         while (q.next())
             if (q.value(0).toInt() != id && ref::sameReference(q.value(1).toString(), label))
@@ -436,12 +431,12 @@ void enregistrerCategorie(int id, const QString &labelSaisi)
     inTransaction([&] {
         verifier(true);
         if (id > 0) {
-            dm().execYear(QStringLiteral("UPDATE fees_category SET label = :label WHERE id = :id"),
+            dataModule().execYear(QStringLiteral("UPDATE fees_category SET label = :label WHERE id = :id"),
                           {{QStringLiteral("label"), label}, {QStringLiteral("id"), id}});
             journalVersements(QStringLiteral("Modification de la catégorie de frais : ") + label,
                               journal::OperationModification);
         } else {
-            dm().execYear(QStringLiteral("INSERT INTO fees_category (label) VALUES (:label)"),
+            dataModule().execYear(QStringLiteral("INSERT INTO fees_category (label) VALUES (:label)"),
                           {{QStringLiteral("label"), label}});
             journalVersements(QStringLiteral("Ajout de la catégorie de frais : ") + label, journal::OperationAjout);
         }
@@ -454,17 +449,17 @@ void supprimerCategorie(int id)
     if (id <= 0)
         refuse(QStringLiteral("Aucune catégorie sélectionnée."));
     inTransaction([&] {
-        QSqlQuery q = dm().execYear(QStringLiteral("SELECT label FROM fees_category WHERE id = :id FOR UPDATE"),
+        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT label FROM fees_category WHERE id = :id FOR UPDATE"),
                                     {{QStringLiteral("id"), id}});
         if (!q.next())
             refuse(QStringLiteral("Aucune catégorie sélectionnée."));
         const QString label = q.value(0).toString();
-        if (dm().execYear(QStringLiteral("SELECT id FROM frais WHERE category_id = :id LIMIT 1 FOR UPDATE"),
+        if (dataModule().execYear(QStringLiteral("SELECT id FROM frais WHERE category_id = :id LIMIT 1 FOR UPDATE"),
                           {{QStringLiteral("id"), id}})
                 .next())
             refuse(QStringLiteral("Impossible de supprimer cette catégorie, elle est déjà utilisée par des frais."),
                    TRefusal::Kind::Warning);
-        dm().execYear(QStringLiteral("DELETE FROM fees_category WHERE id = :id"), {{QStringLiteral("id"), id}});
+        dataModule().execYear(QStringLiteral("DELETE FROM fees_category WHERE id = :id"), {{QStringLiteral("id"), id}});
         journalVersements(QStringLiteral("Suppression de la catégorie de frais : ") + label,
                           journal::OperationSuppression);
     });
@@ -484,19 +479,19 @@ QSqlQuery listeFrais(const QString &recherche, int idCategorie)
         binds.insert(QStringLiteral("categorie"), idCategorie);
     }
     sql += QStringLiteral("ORDER BY F.priorite ASC, F.libelle ASC");
-    return dm().execYear(sql, binds);
+    return dataModule().execYear(sql, binds);
 }
 
 QSqlQuery tranchesDuFrais(int idFrais)
 {
-    return dm().execYear(QStringLiteral("SELECT ordre, montant, date_limite_payement FROM tranche "
+    return dataModule().execYear(QStringLiteral("SELECT ordre, montant, date_limite_payement FROM tranche "
                                         "WHERE id_frais = :id ORDER BY ordre ASC"),
                          {{QStringLiteral("id"), idFrais}});
 }
 
 QSqlQuery fraisDuNiveau(const QString &codeNiveau)
 {
-    return dm().execYear(QStringLiteral("SELECT F.id, F.libelle, F.montant, F.priorite, "
+    return dataModule().execYear(QStringLiteral("SELECT F.id, F.libelle, F.montant, F.priorite, "
                                         "IF(FN.optionnel = '1', 'Oui', 'Non') AS Optionnel "
                                         "FROM frais F INNER JOIN frais_niveau FN ON FN.id_frais = F.id "
                                         "AND FN.etat = 'V' AND FN.code_niveau = :niveau "
@@ -513,12 +508,12 @@ QSqlQuery listeCategories(const QString &recherche)
         binds.insert(QStringLiteral("recherche"), sqltext::likeContains(recherche.trimmed()));
     }
     sql += QStringLiteral("ORDER BY C.label ASC");
-    return dm().execYear(sql, binds);
+    return dataModule().execYear(sql, binds);
 }
 
 QSqlQuery niveauxAvecClasses()
 {
-    return dm().execYear(QStringLiteral("SELECT N.ordre, N.code, N.nom, S.id, S.libelle AS LIBELLE_SECTION, "
+    return dataModule().execYear(QStringLiteral("SELECT N.ordre, N.code, N.nom, S.id, S.libelle AS LIBELLE_SECTION, "
                                         "(SELECT COUNT(*) FROM classe C WHERE C.niv = N.code) AS classe "
                                         "FROM niveau N INNER JOIN section S ON N.id_section = S.id "
                                         "ORDER BY N.ordre ASC, N.code ASC, S.libelle"));
@@ -526,7 +521,7 @@ QSqlQuery niveauxAvecClasses()
 
 int nombreInstalments(int idFrais)
 {
-    return dm().scalarYear(QStringLiteral("SELECT COUNT(*) FROM tranche WHERE id_frais = :id"),
+    return dataModule().scalarYear(QStringLiteral("SELECT COUNT(*) FROM tranche WHERE id_frais = :id"),
                            {{QStringLiteral("id"), idFrais}})
         .toInt();
 }

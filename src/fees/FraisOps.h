@@ -10,6 +10,10 @@
 
 namespace fraisops {
 
+// Rights that open the fee screens for writing.
+inline const QString DroitFrais = QStringLiteral("CREATION_DES_FRAIS_EXIGIBLES");
+inline const QString DroitNiveau = QStringLiteral("PARAMETRE_FRAIS_PAR_NIVEAU");
+
 // One instalment as typed in the fee form.
 struct TTrancheSaisie {
     double montant = 0;

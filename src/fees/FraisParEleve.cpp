@@ -20,13 +20,12 @@ namespace {
 const QString ErreurPrefix = QStringLiteral("Une erreur est survenue :\r\n");
 const QString AnnulePrefix = QStringLiteral("Operation annuléé. Une erreur est survenue :\r\n");
 
-TALDataModule &dm() { return dataModule(); }
 
 QVariantMap matBind(const QString &mat) { return {{QStringLiteral("mat"), mat}}; }
 
 QString niveauDeClasse(const QString &codeClasse)
 {
-    const QVariant v = dm().scalarYear(QStringLiteral("SELECT niv FROM classe WHERE code = :code"),
+    const QVariant v = dataModule().scalarYear(QStringLiteral("SELECT niv FROM classe WHERE code = :code"),
                                        {{QStringLiteral("code"), codeClasse}});
     if (!v.isValid())
         throw TAppException(QStringLiteral("La classe ") + codeClasse + QStringLiteral(" n'existe pas."));
@@ -41,7 +40,7 @@ bool lockEleve(const QString &mat) { return !standing::verrouillerEleves({mat}).
 // active rows of the fee (centimes).
 QMap<int, qint64> payeParTranche(const QString &mat, int idFrais)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT TE.id_tranche, COALESCE(SUM(V.montant), 0) FROM tranche_eleve TE "
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT TE.id_tranche, COALESCE(SUM(V.montant), 0) FROM tranche_eleve TE "
                                                "INNER JOIN tranche T ON T.id = TE.id_tranche AND T.id_frais = :frais "
                                                "INNER JOIN versement V ON V.id_tranche_eleve = TE.id "
                                                "INNER JOIN recu R ON R.numero = V.numero_recu AND R.etat = 'V' "
@@ -58,7 +57,7 @@ QMap<int, qint64> payeParTranche(const QString &mat, int idFrais)
 qint64 plafondReductionCentimes(const QString &mat, int idFrais)
 {
     const double standard =
-        dm().scalarYear(QStringLiteral("SELECT COALESCE(SUM(T.montant), 0) FROM tranche T WHERE T.id_frais = :frais "
+        dataModule().scalarYear(QStringLiteral("SELECT COALESCE(SUM(T.montant), 0) FROM tranche T WHERE T.id_frais = :frais "
                                        "AND EXISTS (SELECT 1 FROM tranche_eleve TE WHERE TE.id_tranche = T.id "
                                        "AND TE.mat_eleve = :mat AND TE.etat = 'V')"),
                         {{QStringLiteral("mat"), mat}, {QStringLiteral("frais"), idFrais}})
@@ -80,7 +79,7 @@ QString reductionTropForteTexte(qint64 plafond)
 // valid one for him before this transaction ends.
 bool hasValidPaymentLocked(const QString &mat)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT R.numero FROM recu R "
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT R.numero FROM recu R "
                                                "WHERE R.etat = 'V' AND R.mat_eleve = :mat LIMIT 1 FOR UPDATE"),
                                 matBind(mat));
     return q.next();
@@ -92,7 +91,7 @@ struct TEleveNom {
 };
 TEleveNom nomEleve(const QString &mat)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT P.nom, P.pnom FROM personne P WHERE P.mat = :mat"), matBind(mat));
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT P.nom, P.pnom FROM personne P WHERE P.mat = :mat"), matBind(mat));
     if (q.next())
         return {q.value(0).toString(), q.value(1).toString()};
     return {};
@@ -118,7 +117,7 @@ struct TTrancheStd {
 };
 QList<TTrancheStd> tranchesDuFrais(int idFrais, bool descendant)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT T.id, T.ordre, T.montant FROM tranche T WHERE T.id_frais = :id "
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT T.id, T.ordre, T.montant FROM tranche T WHERE T.id_frais = :id "
                                                "ORDER BY T.ordre ")
                                     + (descendant ? QStringLiteral("DESC") : QStringLiteral("ASC")),
                                 {{QStringLiteral("id"), idFrais}});
@@ -156,7 +155,7 @@ void assignCompulsoryFees(const QStringList &matricules, const QString &codeClas
             return;
         TTransactionGuard guard;
         // A softly removed attachment gives inactive rows, reactivated with it.
-        QSqlQuery q = dm().execYear(
+        QSqlQuery q = dataModule().execYear(
             QStringLiteral("SELECT T.id, T.montant, FN.etat "
                            "FROM niveau N INNER JOIN frais_niveau FN ON N.code = FN.code_niveau "
                            "INNER JOIN frais F ON F.id = FN.id_frais "
@@ -199,13 +198,13 @@ void transferFeesOnClassChange(const QStringList &matricules, const QString &anc
         for (const QString &mat : changent) {
             // Cancelled receipts are audit records: they, their lines and the
             // rows their lines point to stay; those rows no longer count.
-            dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'A' WHERE mat_eleve = :mat "
+            dataModule().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'A' WHERE mat_eleve = :mat "
                                          "AND EXISTS (SELECT 1 FROM versement V WHERE V.id_tranche_eleve = tranche_eleve.id)"),
                           matBind(mat));
-            dm().execYear(QStringLiteral("DELETE FROM tranche_eleve WHERE mat_eleve = :mat "
+            dataModule().execYear(QStringLiteral("DELETE FROM tranche_eleve WHERE mat_eleve = :mat "
                                          "AND NOT EXISTS (SELECT 1 FROM versement V WHERE V.id_tranche_eleve = tranche_eleve.id)"),
                           matBind(mat));
-            dm().execYear(QStringLiteral("DELETE FROM reduction_frais WHERE mat_eleve = :mat"), matBind(mat));
+            dataModule().execYear(QStringLiteral("DELETE FROM reduction_frais WHERE mat_eleve = :mat"), matBind(mat));
         }
         if (!changent.isEmpty())
             assignCompulsoryFees(changent, nouvelleClasse);
@@ -217,7 +216,7 @@ bool hasValidPayment(const QString &matricule)
 {
     bool found = false;
     feesql::wrapFailure(ErreurPrefix, [&] {
-        QSqlQuery q = dm().execYear(QStringLiteral("SELECT mat_eleve FROM recu R "
+        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT mat_eleve FROM recu R "
                                                    "WHERE R.etat = 'V' AND R.mat_eleve = :mat LIMIT 1"),
                                     matBind(matricule));
         found = q.next();
@@ -238,7 +237,7 @@ TReductionResult applyReduction(const TCFrais &frais, const QString &matricule, 
             throw TRefusal(QStringLiteral("Impossible de trouver un élève avec ce matricule : ") + matricule);
         const QVariantMap fm{{QStringLiteral("mat"), matricule}, {QStringLiteral("frais"), frais.GetId()}};
         const int lignes =
-            dm().scalarYear(QStringLiteral("SELECT COUNT(*) FROM tranche_eleve TE INNER JOIN tranche T "
+            dataModule().scalarYear(QStringLiteral("SELECT COUNT(*) FROM tranche_eleve TE INNER JOIN tranche T "
                                            "ON T.id = TE.id_tranche WHERE TE.etat = 'V' AND TE.mat_eleve = :mat "
                                            "AND T.id_frais = :frais"),
                             fm)
@@ -252,7 +251,7 @@ TReductionResult applyReduction(const TCFrais &frais, const QString &matricule, 
                                     == QLatin1String("1");
         if (!apresVersement) {
             // What has been paid on the fee must not be lowered under it.
-            QSqlQuery paye = dm().execYear(
+            QSqlQuery paye = dataModule().execYear(
                 QStringLiteral("SELECT V.id FROM versement V INNER JOIN recu R ON R.numero = V.numero_recu "
                                "AND R.etat = 'V' INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
                                "INNER JOIN tranche T ON T.id = TE.id_tranche "
@@ -296,7 +295,7 @@ TReductionResult applyReduction(const TCFrais &frais, const QString &matricule, 
             if (it.value() < standards.value(it.key()) && it.value() < payes.value(it.key(), 0))
                 throw TRefusal(reductionTropForteTexte(plafond), TRefusal::Kind::Warning);
         for (const TTrancheStd &t : tranches)
-            dm().execYear(QStringLiteral("UPDATE tranche_eleve SET montant = :montant WHERE etat = 'V' "
+            dataModule().execYear(QStringLiteral("UPDATE tranche_eleve SET montant = :montant WHERE etat = 'V' "
                                          "AND mat_eleve = :mat AND id_tranche = :id_tranche"),
                           {{QStringLiteral("montant"), money::fromCentimes(nouveaux.value(t.id))},
                            {QStringLiteral("mat"), matricule},
@@ -304,14 +303,14 @@ TReductionResult applyReduction(const TCFrais &frais, const QString &matricule, 
         result.montantApplique = money::fromCentimes(demande - reste);
 
         const QString fraisTexte = fraisJournalText(frais);
-        QSqlQuery existant = dm().execYear(QStringLiteral("SELECT id FROM reduction_frais WHERE id_frais = :frais "
+        QSqlQuery existant = dataModule().execYear(QStringLiteral("SELECT id FROM reduction_frais WHERE id_frais = :frais "
                                                           "AND mat_eleve = :mat ORDER BY id FOR UPDATE"),
                                            fm);
         const QString laid = feesql::plainAmount(result.montantApplique);
         if (existant.next()) {
             const int idReduction = existant.value(0).toInt();
             if (!money::isZero(result.montantApplique)) {
-                dm().execYear(QStringLiteral("UPDATE reduction_frais SET montant = :montant, motif = :motif, "
+                dataModule().execYear(QStringLiteral("UPDATE reduction_frais SET montant = :montant, motif = :motif, "
                                              "id_motif = :id_motif WHERE id = :id_reduction"),
                               {{QStringLiteral("montant"), result.montantApplique},
                                {QStringLiteral("motif"), motif.GetMotif()},
@@ -323,7 +322,7 @@ TReductionResult applyReduction(const TCFrais &frais, const QString &matricule, 
                                   + QStringLiteral("Nouvelle réduction : ") + laid,
                               journal::DomaineVersements, journal::OperationModification);
             } else {
-                dm().execYear(QStringLiteral("DELETE FROM reduction_frais WHERE id = :id_reduction"),
+                dataModule().execYear(QStringLiteral("DELETE FROM reduction_frais WHERE id = :id_reduction"),
                               {{QStringLiteral("id_reduction"), idReduction}});
                 UpdateJournal(session().Login,
                               QStringLiteral("Annulation de la réduction sur le frais ") + fraisTexte
@@ -332,7 +331,7 @@ TReductionResult applyReduction(const TCFrais &frais, const QString &matricule, 
             }
         } else if (!money::isZero(result.montantApplique)) {
             // No reduction and no row before: nothing to record.
-            dm().execYear(QStringLiteral("INSERT INTO reduction_frais (id_frais, mat_eleve, montant, motif, id_motif) "
+            dataModule().execYear(QStringLiteral("INSERT INTO reduction_frais (id_frais, mat_eleve, montant, motif, id_motif) "
                                          "VALUES (:id_frais, :mat_eleve, :montant, :motif, :id_motif)"),
                           {{QStringLiteral("id_frais"), frais.GetId()},
                            {QStringLiteral("mat_eleve"), matricule},
@@ -368,7 +367,7 @@ double getTotalReduction(const QString &matricule, const QList<int> &idsFrais)
         if (!idsFrais.isEmpty())
             filtre = QStringLiteral(" AND F.id IN (") + sqlbind::inList(QStringLiteral("frais"), idsFrais, binds)
                      + QLatin1Char(')');
-        total = dm().scalarYear(QStringLiteral("SELECT COALESCE(SUM(T.montant), 0) - COALESCE(SUM(TE.montant), 0) "
+        total = dataModule().scalarYear(QStringLiteral("SELECT COALESCE(SUM(T.montant), 0) - COALESCE(SUM(TE.montant), 0) "
                                                "FROM frais F INNER JOIN frais_niveau FN ON FN.id_frais = F.id "
                                                "AND FN.etat = 'V' "
                                                "INNER JOIN classe C ON C.niv = FN.code_niveau "
@@ -388,7 +387,7 @@ TReductionFrais getReductionForFee(const QString &matricule, int idFrais)
     TReductionFrais r;
     feesql::wrapFailure(ErreurPrefix, [&] {
         r.montant = getTotalReduction(matricule, {idFrais});
-        QSqlQuery q = dm().execYear(QStringLiteral("SELECT motif FROM reduction_frais WHERE mat_eleve = :mat "
+        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT motif FROM reduction_frais WHERE mat_eleve = :mat "
                                                    "AND id_frais = :frais ORDER BY id LIMIT 1"),
                                     {{QStringLiteral("mat"), matricule}, {QStringLiteral("frais"), idFrais}});
         if (q.next())
@@ -414,7 +413,7 @@ QList<TCFrais> getListeFraisParEleve(const QString &matricule, int maximum)
             sql += QStringLiteral(" LIMIT :maximum");
             binds.insert(QStringLiteral("maximum"), maximum);
         }
-        QSqlQuery q = dm().execYear(sql, binds);
+        QSqlQuery q = dataModule().execYear(sql, binds);
         out = readFrais(q);
     });
     return out;
@@ -424,7 +423,7 @@ QString getDateLimiteFrais(int idFrais)
 {
     QString out;
     feesql::wrapFailure(AnnulePrefix, [&] {
-        const QVariant v = dm().scalarYear(
+        const QVariant v = dataModule().scalarYear(
             QStringLiteral("SELECT MAX(T.date_limite_payement) FROM tranche T WHERE T.id_frais = :id"),
             {{QStringLiteral("id"), idFrais}});
         if (v.isValid() && !v.isNull())
@@ -461,7 +460,7 @@ QList<TCFrais> fraisDuJeu(const QString &mat, const QString &login, bool attribu
 {
     QVariantMap binds;
     const QString ids = modifiablesSql(binds, mat, login);
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT F.id, F.libelle, F.montant, F.priorite FROM frais F WHERE F.id IN (")
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT F.id, F.libelle, F.montant, F.priorite FROM frais F WHERE F.id IN (")
                                     + ids + QStringLiteral(") AND ") + (attribues ? QString() : QStringLiteral("NOT "))
                                     + HoldsActiveRow + QStringLiteral(" ORDER BY F.libelle ASC"),
                                 binds);
@@ -473,7 +472,7 @@ QList<TCFrais> fraisDuJeu(const QString &mat, const QString &login, bool attribu
 QList<int> fraisModifiablesPourEleve(const QString &matricule, const QString &login)
 {
     QVariantMap binds;
-    QSqlQuery q = dm().execYear(modifiablesSql(binds, matricule, login) + QStringLiteral(" ORDER BY F.libelle"), binds);
+    QSqlQuery q = dataModule().execYear(modifiablesSql(binds, matricule, login) + QStringLiteral(" ORDER BY F.libelle"), binds);
     QList<int> out;
     while (q.next())
         out << q.value(0).toInt();
@@ -502,7 +501,7 @@ void ajouterFraisAEleve(const TCFrais &frais, const QString &matricule)
         if (!fraisModifiablesPourEleve(matricule, session().Login).contains(frais.GetId()))
             throw TRefusal(QStringLiteral("Ce frais ne peut pas être attribué à cet élève."), TRefusal::Kind::Warning);
         const int actives =
-            dm().scalarYear(QStringLiteral("SELECT COUNT(*) FROM tranche_eleve TE INNER JOIN tranche T "
+            dataModule().scalarYear(QStringLiteral("SELECT COUNT(*) FROM tranche_eleve TE INNER JOIN tranche T "
                                            "ON T.id = TE.id_tranche WHERE T.id_frais = :frais AND TE.mat_eleve = :mat "
                                            "AND TE.etat = 'V'"),
                             {{QStringLiteral("frais"), frais.GetId()}, {QStringLiteral("mat"), matricule}})
@@ -537,7 +536,7 @@ TRetraitFrais retirerFraisEleve(const TCFrais &frais, const QString &matricule)
         if (!lockEleve(matricule))
             throw TRefusal(QStringLiteral("Impossible de trouver un élève avec ce matricule : ") + matricule);
         const QVariantMap fm{{QStringLiteral("frais"), frais.GetId()}, {QStringLiteral("mat"), matricule}};
-        QSqlQuery q = dm().execYear(QStringLiteral("SELECT R.etat FROM recu R INNER JOIN recu_frais RF "
+        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT R.etat FROM recu R INNER JOIN recu_frais RF "
                                                    "ON RF.numero_recu = R.numero INNER JOIN frais_niveau FN "
                                                    "ON FN.id = RF.id_frais_niveau WHERE R.mat_eleve = :mat "
                                                    "AND FN.id_frais = :frais FOR UPDATE"),
@@ -552,16 +551,16 @@ TRetraitFrais retirerFraisEleve(const TCFrais &frais, const QString &matricule)
         }
         const auto retirer = [&] {
             if (recus) {
-                dm().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'A' WHERE id_tranche IN "
+                dataModule().execYear(QStringLiteral("UPDATE tranche_eleve SET etat = 'A' WHERE id_tranche IN "
                                              "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais) AND mat_eleve = :mat"),
                               fm);
                 result = TRetraitFrais::Desactive;
             } else {
-                dm().execYear(QStringLiteral("DELETE FROM tranche_eleve WHERE mat_eleve = :mat AND id_tranche IN "
+                dataModule().execYear(QStringLiteral("DELETE FROM tranche_eleve WHERE mat_eleve = :mat AND id_tranche IN "
                                              "(SELECT T.id FROM tranche T WHERE T.id_frais = :frais)"),
                               fm);
                 // A reduction on a fee he no longer owes would be reported for nothing.
-                dm().execYear(QStringLiteral("DELETE FROM reduction_frais WHERE mat_eleve = :mat AND id_frais = :frais"),
+                dataModule().execYear(QStringLiteral("DELETE FROM reduction_frais WHERE mat_eleve = :mat AND id_frais = :frais"),
                               fm);
             }
             const TEleveNom n = nomEleve(matricule);
@@ -590,7 +589,7 @@ double plafondReduction(const QString &matricule, int idFrais)
 
 double montantVerseSurFrais(const QString &matricule, int idFrais)
 {
-    return money::round(dm().scalarYear(QStringLiteral("SELECT COALESCE(SUM(V.montant), 0) FROM versement V "
+    return money::round(dataModule().scalarYear(QStringLiteral("SELECT COALESCE(SUM(V.montant), 0) FROM versement V "
                                                        "INNER JOIN recu R ON R.numero = V.numero_recu AND R.etat = 'V' "
                                                        "AND R.mat_eleve = :mat "
                                                        "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
@@ -602,7 +601,7 @@ double montantVerseSurFrais(const QString &matricule, int idFrais)
 
 TEleveFrais eleveFraisInfo(const QString &matricule)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT E.mat, P.nom, P.pnom, E.idclasse, C.niv FROM eleve E "
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT E.mat, P.nom, P.pnom, E.idclasse, C.niv FROM eleve E "
                                                "LEFT JOIN personne P ON P.mat = E.mat "
                                                "LEFT JOIN classe C ON C.code = E.idclasse WHERE E.mat = :mat"),
                                 matBind(matricule));

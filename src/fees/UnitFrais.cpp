@@ -28,7 +28,6 @@ using namespace screenui;
 
 namespace {
 const QString EchecFrais = QStringLiteral("Opération annulée, une erreur s'est produite\r\n");
-const QString DroitFrais = QStringLiteral("CREATION_DES_FRAIS_EXIGIBLES");
 
 int categorieCourante(QComboBox *box)
 {
@@ -64,7 +63,7 @@ TFormConsultFrais::TFormConsultFrais(QWidget *parent) : TListScreenBase(parent, 
     DBGridTranches = makeGrid(this, QStringLiteral("DBGridTranches"),
                               {QStringLiteral("Ordre"), QStringLiteral("Montant"), QStringLiteral("Délais de payement")});
     layout()->addWidget(DBGridTranches);
-    setWriteRight(DroitFrais);
+    setWriteRight(fraisops::DroitFrais);
     setFailurePrefix(EchecFrais);
     setRowSource([this] {
         TGridRows rows;
@@ -208,7 +207,7 @@ TFormFraisScolarite::TFormFraisScolarite(QWidget *parent) : QDialog(parent)
     StringGridTranches->setVisible(false);
     ajouter->setVisible(false);
     retirer->setVisible(false);
-    enregistrer->setEnabled(session().CanEditArchive && session().hasRight(DroitFrais));
+    enregistrer->setEnabled(session().CanEditArchive && session().hasRight(fraisops::DroitFrais));
     connect(CheckBoxPlusieursTranches, &QCheckBox::clicked, this, [this] { CheckBoxPlusieursTranchesClick(); });
     connect(ajouter, &QPushButton::clicked, this, [this] { BitBtnAjouterClick(); });
     connect(retirer, &QPushButton::clicked, this, [this] { BitBtnRetirerClick(); });
@@ -354,7 +353,7 @@ TModifLibelleFrais::TModifLibelleFrais(int idFrais, QWidget *parent)
                 ComboBoxCategorie->setCurrentIndex(i);
         EditMontant->setEnabled(!TCFrais::PaymentAlreadyRegistered(m_id, session().Annee));
     });
-    saveButton()->setEnabled(session().CanEditArchive && session().hasRight(DroitFrais));
+    saveButton()->setEnabled(session().CanEditArchive && session().hasRight(fraisops::DroitFrais));
 }
 
 void TModifLibelleFrais::writeEntry()
@@ -379,7 +378,7 @@ TFormGestionFeesCategory::TFormGestionFeesCategory(QWidget *parent)
                  {QStringLiteral("BitBtnModifier"), QStringLiteral("Modifier")},
                  {QStringLiteral("BitBtnSupprimer"), QStringLiteral("Supprimer")},
                  {QStringLiteral("BitBtnFermer"), QStringLiteral("Fermer")});
-    setWriteRight(DroitFrais);
+    setWriteRight(fraisops::DroitFrais);
     setQuerySource([this] { return fraisops::listeCategories(EditRecherche->text()); });
     connect(EditRecherche, &QLineEdit::textChanged, this, [this] { refresh(); });
     resize(480, 420);

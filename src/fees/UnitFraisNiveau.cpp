@@ -25,10 +25,6 @@
 
 using namespace screenui;
 
-namespace {
-const QString DroitNiveau = QStringLiteral("PARAMETRE_FRAIS_PAR_NIVEAU");
-} // namespace
-
 TFormParametrageFraisParNiveau::TFormParametrageFraisParNiveau(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFormParametrageFraisParNiveau"));
@@ -44,7 +40,7 @@ TFormParametrageFraisParNiveau::TFormParametrageFraisParNiveau(QWidget *parent) 
     auto *ajouter = makeButton(this, QStringLiteral("Ajouter"), QStringLiteral("BitBtnAjouter"));
     auto *retirer = makeButton(this, QStringLiteral("Retirer"), QStringLiteral("BitBtnRetirer"));
     auto *fermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
-    const bool write = session().CanEditArchive && session().hasRight(DroitNiveau);
+    const bool write = session().CanEditArchive && session().hasRight(fraisops::DroitNiveau);
     ajouter->setEnabled(write);
     retirer->setEnabled(write);
     auto *form = new QFormLayout;

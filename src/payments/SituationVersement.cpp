@@ -23,7 +23,6 @@ QString parametre(const QString &nom)
     return TParametre::GetParamValueText(session().Annee, nom, QStringLiteral("0")).trimmed();
 }
 
-TRefusal avertissement(const QString &texte) { return TRefusal(texte, TRefusal::Kind::Warning); }
 TRefusal erreur(const QString &texte) { return TRefusal(texte, TRefusal::Kind::Error); }
 
 // A - B - C in centimes, as the screens show it.
@@ -144,7 +143,7 @@ TBanqueVersement TChoixBanque::versement() const
 void verifierVersementArbitraire(qint64 montant, qint64 reste, const TChoixBanque &banque)
 {
     if (montant > reste)
-        throw avertissement(QStringLiteral("Le montant du versement doit être inférieur ou égale au reste à payer."));
+        throw TRefusal::warning(QStringLiteral("Le montant du versement doit être inférieur ou égale au reste à payer."));
     if (banque.actif) {
         if (banque.idBanque <= 0)
             throw erreur(QStringLiteral("Aucune banque configurée."));
@@ -154,17 +153,17 @@ void verifierVersementArbitraire(qint64 montant, qint64 reste, const TChoixBanqu
                          + QStringLiteral("vous devez saisir le numéro de reférence du reçu fourni par la banque."));
     }
     if (montant <= 0)
-        throw avertissement(QStringLiteral("Operation annullée.\r\nImpossible d'enregistrer un versement nul."));
+        throw TRefusal::warning(QStringLiteral("Operation annullée.\r\nImpossible d'enregistrer un versement nul."));
 }
 
 void verifierVersementParFrais(bool fraisChoisi, qint64 montant, qint64 reste, bool fraisConnu)
 {
     if (!fraisChoisi)
-        throw avertissement(QStringLiteral("Veuillez sélectionner un frais."));
+        throw TRefusal::warning(QStringLiteral("Veuillez sélectionner un frais."));
     if (montant > reste)
-        throw avertissement(QStringLiteral("Le montant du versement doit être inférieur ou égale au reste à payer."));
+        throw TRefusal::warning(QStringLiteral("Le montant du versement doit être inférieur ou égale au reste à payer."));
     if (montant <= 0)
-        throw avertissement(QStringLiteral("Opération annullée.\r\nImpossible d'enregistrer un versement nul."));
+        throw TRefusal::warning(QStringLiteral("Opération annullée.\r\nImpossible d'enregistrer un versement nul."));
     if (!fraisConnu)
         throw erreur(QStringLiteral("Frais introuvable pour cet élève."));
 }
@@ -172,16 +171,16 @@ void verifierVersementParFrais(bool fraisChoisi, qint64 montant, qint64 reste, b
 void verifierMontantGroupe(qint64 montant, qint64 reste)
 {
     if (montant > reste)
-        throw avertissement(QStringLiteral("Le montant du versement doit être inférieur ou égale au reste à payer."));
+        throw TRefusal::warning(QStringLiteral("Le montant du versement doit être inférieur ou égale au reste à payer."));
     // A payment of nothing would still give the first student a receipt.
     if (montant <= 0)
-        throw avertissement(QStringLiteral("Operation annullée.\r\nImpossible d'enregistrer un versement nul."));
+        throw TRefusal::warning(QStringLiteral("Operation annullée.\r\nImpossible d'enregistrer un versement nul."));
 }
 
 void verifierBanqueGroupe(const TChoixBanque &banque)
 {
     if (banque.actif && (banque.idBanque <= 0 || banque.reference.trimmed().isEmpty()))
-        throw avertissement(QStringLiteral("Vous n'avez pas sélectionné une banque ou saisi le numéro de référence "
+        throw TRefusal::warning(QStringLiteral("Vous n'avez pas sélectionné une banque ou saisi le numéro de référence "
                                            "du reçu de la banque."));
 }
 

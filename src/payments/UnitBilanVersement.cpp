@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "payments/BilanVersement.h"
+#include "payments/UnitSelectDate.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"
 #include "school/UniteCClasse.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 using namespace screenui;
+using namespace journalui;
 
 namespace {
 
@@ -37,55 +39,6 @@ QCheckBox *caseACocher(QWidget *parent, const QString &texte, const QString &nom
     c->setObjectName(nom);
     c->setChecked(coche);
     return c;
-}
-
-QListWidget *listeACocher(QWidget *parent, const QString &nom)
-{
-    auto *l = new QListWidget(parent);
-    l->setObjectName(nom);
-    return l;
-}
-
-void ajouterCochable(QListWidget *liste, const QString &texte, int id, bool coche)
-{
-    auto *item = new QListWidgetItem(texte, liste);
-    item->setData(Qt::UserRole, id);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(coche ? Qt::Checked : Qt::Unchecked);
-}
-
-QList<int> idsCoches(const QListWidget *liste)
-{
-    QList<int> out;
-    for (int i = 0; i < liste->count(); ++i)
-        if (liste->item(i)->checkState() == Qt::Checked)
-            out << liste->item(i)->data(Qt::UserRole).toInt();
-    return out;
-}
-
-// Labels of the ticked fees (the text shown, without its amount).
-QStringList libellesCoches(const QListWidget *liste)
-{
-    QStringList out;
-    for (int i = 0; i < liste->count(); ++i)
-        if (liste->item(i)->checkState() == Qt::Checked)
-            out << liste->item(i)->data(Qt::UserRole + 1).toString();
-    return out;
-}
-
-void toutCocher(QListWidget *liste, bool coche)
-{
-    for (int i = 0; i < liste->count(); ++i)
-        liste->item(i)->setCheckState(coche ? Qt::Checked : Qt::Unchecked);
-}
-
-void remplirFrais(QListWidget *liste, const QList<bilan::TFraisChoix> &frais, bool coche)
-{
-    liste->clear();
-    for (const bilan::TFraisChoix &f : frais) {
-        ajouterCochable(liste, f.libelle + QStringLiteral(" -- ") + money::format(f.montant), f.id, coche);
-        liste->item(liste->count() - 1)->setData(Qt::UserRole + 1, f.libelle);
-    }
 }
 
 QPushButton *boutonImprimer(QWidget *parent)
@@ -364,7 +317,7 @@ void TFormBilanVersement::BitBtnImprimerClick()
             CheckBoxSaisirTitre->isChecked()
                 ? EditTitre->text()
                 : bilan::titreBilanDetaille(bilan::langueEtablissement(), Critere->libelleClasse(), Critere->nomNiveau(),
-                                            libellesCoches(CheckListBoxFrais).join(QStringLiteral(", ")));
+                                            etiquettesCochees(CheckListBoxFrais).join(QStringLiteral(", ")));
         showOrPrint(bilan::documentBilanDetaille(rows, titre, masquer), CheckBoxApercu->isChecked(), titre);
     });
 }
@@ -403,7 +356,7 @@ TFormBilanVersementResume::TFormBilanVersementResume(QWidget *parent) : QDialog(
 
     attempt([&] {
         for (const bilan::TSectionChoix &s : bilan::sectionsParLibelle())
-            ajouterCochable(CheckListBoxSections, s.libelle, s.id, true);
+            ajouter(CheckListBoxSections, s.libelle, QString::number(s.id), s.libelle, true);
     });
     chargerFrais();
 
@@ -444,7 +397,7 @@ void TFormBilanVersementResume::BitBtnImprimerClick()
         return;
     }
     const QList<int> frais = idsCoches(CheckListBoxFrais);
-    const QStringList libelles = libellesCoches(CheckListBoxFrais);
+    const QStringList libelles = etiquettesCochees(CheckListBoxFrais);
     const int nombreFrais = CheckListBoxFrais->count();
     const bool exclus = CheckBoxIgnorerExclus->isChecked();
     attempt([&] {

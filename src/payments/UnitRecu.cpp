@@ -16,12 +16,11 @@
 
 namespace {
 
-TALDataModule &dm() { return dataModule(); }
 
 // ":f0, :f1, …" for the ids, their values added to binds.
 double sumOf(const QString &sql, const QVariantMap &binds)
 {
-    const QVariant v = dm().scalarYear(sql, binds);
+    const QVariant v = dataModule().scalarYear(sql, binds);
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
@@ -68,15 +67,15 @@ namespace {
 // database lacks it).
 qint64 compteurVerrouille()
 {
-    QSqlQuery q = dm().execYear(kLockCounter);
+    QSqlQuery q = dataModule().execYear(kLockCounter);
     if (!q.next()) {
-        dm().execYear(QStringLiteral("INSERT IGNORE INTO compteur_recu (id, dernier) VALUES (1, 0)"));
-        q = dm().execYear(kLockCounter);
+        dataModule().execYear(QStringLiteral("INSERT IGNORE INTO compteur_recu (id, dernier) VALUES (1, 0)"));
+        q = dataModule().execYear(kLockCounter);
         if (!q.next())
             throw TAppException(QStringLiteral("Le compteur des reçus est introuvable."));
     }
     const qint64 dernier = q.value(0).toLongLong();
-    return qMax(dernier, dm().scalarYear(kLastNumber).toLongLong());
+    return qMax(dernier, dataModule().scalarYear(kLastNumber).toLongLong());
 }
 
 QString prochainNumero() { return formatReceiptNumber(compteurVerrouille() + 1, session().Annee); }
@@ -123,7 +122,7 @@ QString saveRecu(const QString &matricule, const QString &login, double montant,
     for (int attempt = 0;; ++attempt) {
         const QString numero = formatReceiptNumber(++compteur, session().Annee);
         binds.insert(QStringLiteral("NUMERO"), numero);
-        QSqlQuery q(dm().yearConnection());
+        QSqlQuery q(dataModule().yearConnection());
         bool ok = q.prepare(sql);
         if (ok) {
             for (auto it = binds.cbegin(); it != binds.cend(); ++it)
@@ -131,14 +130,14 @@ QString saveRecu(const QString &matricule, const QString &login, double montant,
             ok = q.exec();
         }
         if (ok) {
-            dm().execYear(QStringLiteral("UPDATE compteur_recu SET dernier = :dernier WHERE id = 1"),
+            dataModule().execYear(QStringLiteral("UPDATE compteur_recu SET dernier = :dernier WHERE id = 1"),
                           {{QStringLiteral("dernier"), compteur}});
             guard.commit();
             return numero;
         }
         const QSqlError err = q.lastError();
         if (err.nativeErrorCode() != QLatin1String("1062") || attempt >= 50)
-            dm().failYear(err); // deadlocks and lock waits in French, the transaction marked ended
+            dataModule().failYear(err); // deadlocks and lock waits in French, the transaction marked ended
     }
 }
 
@@ -147,7 +146,7 @@ void updateReferenceBanqueInRecu(const QString &numeroRecu, const QString &refer
     if (reference.trimmed().isEmpty() || idBanque <= 0 || numeroRecu.trimmed().isEmpty())
         throw TAppException(
             QStringLiteral("Une erreur est survenue :Banque ou numéro de référence ou numéro de reçu non défini"));
-    dm().execYear(QStringLiteral("UPDATE recu SET numero_quitancier = :ref, id_banque = :banque WHERE numero = :numero"),
+    dataModule().execYear(QStringLiteral("UPDATE recu SET numero_quitancier = :ref, id_banque = :banque WHERE numero = :numero"),
                   {{QStringLiteral("ref"), reference},
                    {QStringLiteral("banque"), idBanque},
                    {QStringLiteral("numero"), numeroRecu}});
@@ -171,7 +170,7 @@ void saveRecuFrais(const QString &numeroRecu, const QString &matricule, const QL
         binds.insert(QStringLiteral("v") + k, money::round(l.GetMontant_Du_Versement()));
         binds.insert(QStringLiteral("s") + k, money::round(l.GetSolde()));
     }
-    dm().execYear(QStringLiteral("INSERT INTO recu_frais (numero_recu, id_frais_niveau, reduction, montant_deja_verse, "
+    dataModule().execYear(QStringLiteral("INSERT INTO recu_frais (numero_recu, id_frais_niveau, reduction, montant_deja_verse, "
                                  "montant_du_versement, solde) VALUES ")
                       + rows.join(QStringLiteral(", ")),
                   binds);
@@ -191,7 +190,7 @@ void saveVersements(const QList<TCVersement> &lignes)
         binds.insert(QStringLiteral("m") + k, money::round(l.GetMontant()));
         binds.insert(QStringLiteral("t") + k, l.GetId_Tranche_Eleve());
     }
-    dm().execYear(QStringLiteral("INSERT INTO versement (numero_recu, montant, id_tranche_eleve) VALUES ")
+    dataModule().execYear(QStringLiteral("INSERT INTO versement (numero_recu, montant, id_tranche_eleve) VALUES ")
                       + rows.join(QStringLiteral(", ")),
                   binds);
 }
@@ -200,7 +199,7 @@ QDateTime getDateTimeLastSavedPayment(const QString &login)
 {
     // The receipt's own time stays "hh:mm" for the companion applications;
     // the moment to the second is kept beside it (absent on older receipts).
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT date, heure, horodatage FROM recu WHERE login_utilisateur = :login "
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT date, heure, horodatage FROM recu WHERE login_utilisateur = :login "
                                                "ORDER BY date DESC, heure DESC, horodatage DESC, numero DESC LIMIT 1"),
                                 {{QStringLiteral("login"), login}});
     if (q.next() && !q.value(0).isNull()) {
@@ -267,7 +266,7 @@ double getTotalDejaVerseFrais(const QString &matricule, int idFrais, const QStri
 
 QList<int> getFraisGroupeEleve(int idGroupe)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT DISTINCT FN.id_frais FROM eleve E "
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT DISTINCT FN.id_frais FROM eleve E "
                                                "INNER JOIN classe C ON C.code = E.idclasse "
                                                "INNER JOIN frais_niveau FN ON FN.code_niveau = C.niv "
                                                "WHERE E.id_groupeeleve = :groupe ORDER BY FN.id_frais"),
@@ -291,7 +290,7 @@ QString getDetailSoldeEleve(const QString &matricule, const QString &login)
     try {
         // Grouped sub-selects: one pass over the student's rows and lines
         // instead of two function calls per fee.
-        QSqlQuery q = dm().execYear(
+        QSqlQuery q = dataModule().execYear(
             QStringLiteral(
                 "SELECT F.id AS id_frais, F.libelle, F.montant, AP.a_paye, COALESCE(DP.deja_paye, 0) AS deja_paye "
                 "FROM frais F "

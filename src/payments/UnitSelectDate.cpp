@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 using namespace screenui;
-using journalvers::Critere;
 
 namespace journalui {
 
@@ -249,13 +248,13 @@ void TSelectDate::open(QWidget *parent, Mode mode)
     modal::run(f);
 }
 
-Critere TSelectDate::critere() const
+journalvers::Critere TSelectDate::critere() const
 {
     if (RadioButtonParNiveau->isChecked())
-        return Critere::ParNiveau;
+        return journalvers::Critere::ParNiveau;
     if (RadioButtonParSection->isChecked())
-        return Critere::ParSection;
-    return Critere::ParClasse;
+        return journalvers::Critere::ParSection;
+    return journalvers::Critere::ParClasse;
 }
 
 void TSelectDate::chargerPortee()

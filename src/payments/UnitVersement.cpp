@@ -23,24 +23,21 @@
 
 namespace {
 
-TALDataModule &dm() { return dataModule(); }
-
 const QString kDroitVersement = QStringLiteral("VERSEMENT_AJOUT");
 
-TRefusal avertissement(const QString &texte) { return TRefusal(texte, TRefusal::Kind::Warning); }
 
 QString rienAVerserTexte() { return QStringLiteral("Aucun versement à enregistrer : ERORRRRRRRRRRRRRRRRRR."); }
 
 void refuserMontantNul(double montant)
 {
     if (!money::greater(montant, 0))
-        throw avertissement(QStringLiteral("Le montant du versement doit être supérieur à 0."));
+        throw TRefusal::warning(QStringLiteral("Le montant du versement doit être supérieur à 0."));
 }
 
 void verifierBanque(const TBanqueVersement &banque)
 {
     if (banque.idBanque > 1 && banque.reference.trimmed().isEmpty())
-        throw avertissement(QStringLiteral("Veuillez saisir le numéro de référence du versement à la banque."));
+        throw TRefusal::warning(QStringLiteral("Veuillez saisir le numéro de référence du versement à la banque."));
 }
 
 // Payments read totals that another desk may just have committed: with
@@ -49,8 +46,8 @@ void verifierBanque(const TBanqueVersement &banque)
 // deadlocking. Only for a transaction this operation opens itself.
 void lecturesValidees()
 {
-    if (!dm().InTransaction())
-        dm().execYear(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    if (!dataModule().InTransaction())
+        dataModule().execYear(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
 }
 
 // Desks recording payments take turns for the whole payment: two payments
@@ -63,10 +60,10 @@ class TTourDeCaisse {
 public:
     TTourDeCaisse()
     {
-        if (dm().InTransaction())
+        if (dataModule().InTransaction())
             return;
-        if (!namedlock::acquire(dm().yearConnection(), QStringLiteral("recu"), 60))
-            throw avertissement(QStringLiteral("Un autre poste enregistre un versement en ce moment. "
+        if (!namedlock::acquire(dataModule().yearConnection(), QStringLiteral("recu"), 60))
+            throw TRefusal::warning(QStringLiteral("Un autre poste enregistre un versement en ce moment. "
                                                "Veuillez réessayer dans un instant."));
         m_pris = true;
     }
@@ -93,11 +90,11 @@ void verrouillerEleves(QStringList matricules)
 {
     matricules.sort();
     for (const QString &mat : matricules) {
-        QSqlQuery q = dm().execYear(QStringLiteral("SELECT mat FROM eleve WHERE mat = :mat FOR UPDATE"),
+        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT mat FROM eleve WHERE mat = :mat FOR UPDATE"),
                                     {{QStringLiteral("mat"), mat}});
         if (!q.next())
-            throw avertissement(QStringLiteral("Elève introuvable : ") + mat);
-        dm().execYear(QStringLiteral("SELECT id FROM tranche_eleve WHERE mat_eleve = :mat FOR UPDATE"),
+            throw TRefusal::warning(QStringLiteral("Elève introuvable : ") + mat);
+        dataModule().execYear(QStringLiteral("SELECT id FROM tranche_eleve WHERE mat_eleve = :mat FOR UPDATE"),
                       {{QStringLiteral("mat"), mat}});
     }
 }
@@ -108,12 +105,12 @@ struct TEleveInfo {
 
 TEleveInfo infoEleve(const QString &mat)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT P.nom, P.pnom, C.code, C.lib, C.niv FROM eleve E "
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT P.nom, P.pnom, C.code, C.lib, C.niv FROM eleve E "
                                                "INNER JOIN personne P ON P.mat = E.mat "
                                                "LEFT JOIN classe C ON C.code = E.idclasse WHERE E.mat = :mat"),
                                 {{QStringLiteral("mat"), mat}});
     if (!q.next())
-        throw avertissement(QStringLiteral("Elève introuvable : ") + mat);
+        throw TRefusal::warning(QStringLiteral("Elève introuvable : ") + mat);
     return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
             q.value(4).toString()};
 }
@@ -148,7 +145,7 @@ QList<TFraisDu> fraisDus(const QString &mat, const QList<int> &idsFrais, const Q
     if (idsFrais.isEmpty())
         return out;
     QVariantMap binds{{QStringLiteral("mat"), mat}, {QStringLiteral("login"), login}};
-    QSqlQuery q = dm().execYear(
+    QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT F.id, F.libelle, FN.id AS id_frais_niveau, F.montant, TE.id AS id_tranche_eleve, "
                        "TE.montant AS montant_eleve, "
                        "(SELECT COALESCE(SUM(V.montant), 0) FROM versement V "
@@ -213,7 +210,7 @@ QList<int> fraisConcernes(const QString &mat, const QString &login, const QList<
 void refuserAuDela(qint64 montant, qint64 reste)
 {
     if (montant > reste)
-        throw avertissement(QStringLiteral("Le montant du versement (") + montantTexte(money::fromCentimes(montant))
+        throw TRefusal::warning(QStringLiteral("Le montant du versement (") + montantTexte(money::fromCentimes(montant))
                             + QStringLiteral(" F CFA) dépasse ce que l'élève doit encore sur les frais concernés (")
                             + montantTexte(money::fromCentimes(reste))
                             + QStringLiteral(" F CFA). Aucun versement n'a été enregistré."));
@@ -226,7 +223,7 @@ void verifierDoublon(const QString &login)
     const QDateTime last = getDateTimeLastSavedPayment(login);
     const QDateTime now = getServerDateTime();
     if (qAbs(last.secsTo(now)) < 10)
-        throw avertissement(QStringLiteral(
+        throw TRefusal::warning(QStringLiteral(
             "Un versement a été enregistré il y a moins de 10 secondes depuis votre poste. Pour éviter un doublon, "
             "ce versement n'a pas été enregistré : vérifiez la liste des versements avant de recommencer."));
 }
@@ -234,15 +231,15 @@ void verifierDoublon(const QString &login)
 void appliquerBanque(const QString &numero, const TBanqueVersement &banque)
 {
     if (banque.idBanque > 1) {
-        const QVariant id = dm().scalarYear(QStringLiteral("SELECT id FROM banque WHERE id = :id"),
+        const QVariant id = dataModule().scalarYear(QStringLiteral("SELECT id FROM banque WHERE id = :id"),
                                             {{QStringLiteral("id"), banque.idBanque}});
         if (!id.isValid())
-            throw avertissement(QStringLiteral("La banque choisie n'existe plus."));
+            throw TRefusal::warning(QStringLiteral("La banque choisie n'existe plus."));
         updateReferenceBanqueInRecu(numero, banque.reference.trimmed(), banque.idBanque);
         return;
     }
     // The cash desk of id 1 needs no outside reference: the receipt is its own.
-    const QVariant id = dm().scalarYear(QStringLiteral("SELECT id FROM banque WHERE id = 1"));
+    const QVariant id = dataModule().scalarYear(QStringLiteral("SELECT id FROM banque WHERE id = 1"));
     if (id.isValid())
         updateReferenceBanqueInRecu(numero, numero, 1);
 }
@@ -297,9 +294,9 @@ TResultatVersement ecrire(const QString &mat, const QString &login, qint64 monta
     r.motifsReduction = motifs.join(QStringLiteral(", "));
 
     standing::refresh(mat);
-    dm().execYear(QStringLiteral("UPDATE eleve SET montant_verse = montant_verse + :montant_verse WHERE mat = :mat"),
+    dataModule().execYear(QStringLiteral("UPDATE eleve SET montant_verse = montant_verse + :montant_verse WHERE mat = :mat"),
                   {{QStringLiteral("montant_verse"), r.montant}, {QStringLiteral("mat"), mat}});
-    r.enRegle = dm().scalarYear(QStringLiteral("SELECT en_regle FROM eleve WHERE mat = :mat"),
+    r.enRegle = dataModule().scalarYear(QStringLiteral("SELECT en_regle FROM eleve WHERE mat = :mat"),
                                 {{QStringLiteral("mat"), mat}})
                     .toString()
                 == QLatin1String("1");
@@ -318,7 +315,7 @@ void validerVersement(TTransactionGuard &guard, const QString &numero, const QSt
     } catch (const TUncertainOutcome &) {
         const outcome::TCheck check = numero.isEmpty() ? outcome::TCheck::Unknown : outcome::checkAfterLostCommit([&] {
             // A locking read waits until the lost transaction has really ended.
-            QSqlQuery q = dm().execYear(QStringLiteral("SELECT montant_du_versement FROM recu WHERE numero = :numero "
+            QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT montant_du_versement FROM recu WHERE numero = :numero "
                                                        "AND mat_eleve = :mat AND login_utilisateur = :login "
                                                        "AND etat = 'V' LOCK IN SHARE MODE"),
                                         {{QStringLiteral("numero"), numero},
@@ -375,7 +372,7 @@ TResultatVersement versementUneFois(const QString &matricule, double montant, co
     const QList<TFraisDu> frais = fraisDus(matricule, concernes, login);
     const qint64 reste = resteTotal(frais);
     if (reste <= 0)
-        throw avertissement(rienAVerserTexte());
+        throw TRefusal::warning(rienAVerserTexte());
     const qint64 centimes = money::toCentimes(montant);
     refuserAuDela(centimes, reste);
 
@@ -411,7 +408,7 @@ TResultatVersement versementFraisUneFois(const QString &matricule, int idFrais, 
     const QList<TFraisDu> frais = fraisDus(matricule, fraisConcernes(matricule, login, {idFrais}), login);
     const qint64 reste = resteTotal(frais);
     if (reste <= 0)
-        throw avertissement(rienAVerserTexte());
+        throw TRefusal::warning(rienAVerserTexte());
     const qint64 centimes = money::toCentimes(montant);
     refuserAuDela(centimes, reste);
 
@@ -531,7 +528,7 @@ QList<double> repartirVersementGroupe(TModeRepartition mode, const QList<double>
 
 QList<TEleveGroupe> getSituationGroupe(int idGroupe, const QString &login)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT E.mat, P.nom, P.pnom, C.niv FROM eleve E "
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT E.mat, P.nom, P.pnom, C.niv FROM eleve E "
                                                "INNER JOIN personne P ON P.mat = E.mat "
                                                "LEFT JOIN classe C ON C.code = E.idclasse "
                                                "WHERE E.id_groupeeleve = :groupe AND E.exclu = '0' "
@@ -577,7 +574,7 @@ TResultatGroupe versementGroupeUneFois(int idGroupe, double montant, TModeRepart
     TTransactionGuard guard;
     QStringList matricules;
     {
-        QSqlQuery q = dm().execYear(QStringLiteral("SELECT mat FROM eleve WHERE id_groupeeleve = :groupe AND exclu = '0' ORDER BY mat"),
+        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT mat FROM eleve WHERE id_groupeeleve = :groupe AND exclu = '0' ORDER BY mat"),
                                     {{QStringLiteral("groupe"), idGroupe}});
         while (q.next())
             matricules << q.value(0).toString();
@@ -590,10 +587,10 @@ TResultatGroupe versementGroupeUneFois(int idGroupe, double montant, TModeRepart
     const qint64 total = std::accumulate(restes.cbegin(), restes.cend(), qint64(0),
                                          [](qint64 s, double r) { return s + qMax<qint64>(0, money::toCentimes(r)); });
     if (total <= 0)
-        throw avertissement(rienAVerserTexte());
+        throw TRefusal::warning(rienAVerserTexte());
     const qint64 centimes = money::toCentimes(montant);
     if (centimes > total)
-        throw avertissement(QStringLiteral("Le montant du versement (") + montantTexte(montant)
+        throw TRefusal::warning(QStringLiteral("Le montant du versement (") + montantTexte(montant)
                             + QStringLiteral(" F CFA) dépasse ce que les élèves du groupe doivent encore (")
                             + montantTexte(money::fromCentimes(total))
                             + QStringLiteral(" F CFA). Aucun versement n'a été enregistré."));

@@ -15,9 +15,8 @@
 
 
 namespace {
-TALDataModule &dm() { return dataModule(); }
 
-bool exists(const QString &sql, const QVariantMap &binds) { return dm().scalarYear(sql, binds).isValid(); }
+bool exists(const QString &sql, const QVariantMap &binds) { return dataModule().scalarYear(sql, binds).isValid(); }
 
 struct Row {
     QVariant id;
@@ -28,7 +27,7 @@ struct Row {
 QVector<Row> rows(const QString &sql)
 {
     QVector<Row> out;
-    QSqlQuery q = dm().execYear(sql);
+    QSqlQuery q = dataModule().execYear(sql);
     while (q.next())
         out.append({q.value(0), q.value(1).toString(), q.value(2).toString()});
     return out;
@@ -69,7 +68,7 @@ void Enregistrer(bool edit, const QString &codeSaisi, const QString &libelleSais
             if (r.id != self->id && ref::sameReference(r.b, libelle))
                 refuse(QStringLiteral("Il existe une autre langue avec ce libellé."));
         inTransaction([&] {
-            dm().execYear(QStringLiteral("UPDATE `langue` SET libelle = :libelle WHERE code = :code"),
+            dataModule().execYear(QStringLiteral("UPDATE `langue` SET libelle = :libelle WHERE code = :code"),
                           {{QStringLiteral("libelle"), libelle}, {QStringLiteral("code"), self->a}});
         });
     } else {
@@ -80,7 +79,7 @@ void Enregistrer(bool edit, const QString &codeSaisi, const QString &libelleSais
                 refuse(QStringLiteral("Il existe une langue avec ce libellé."));
         }
         inTransaction([&] {
-            dm().execYear(QStringLiteral("INSERT INTO `langue` (`code`, `libelle`) VALUES (:code, :libelle)"),
+            dataModule().execYear(QStringLiteral("INSERT INTO `langue` (`code`, `libelle`) VALUES (:code, :libelle)"),
                           {{QStringLiteral("code"), code}, {QStringLiteral("libelle"), libelle}});
         });
     }
@@ -93,7 +92,7 @@ void Supprimer(int id)
         exists(QStringLiteral("SELECT code FROM classe WHERE id_langue = :id LIMIT 1"), b))
         refuse(QStringLiteral("Impossible de supprimer cette langue.\r\n"
                               "Il existe des sections ou des classes liées à cette langue."));
-    inTransaction([&] { dm().execYear(QStringLiteral("DELETE FROM langue WHERE id = :id"), b); });
+    inTransaction([&] { dataModule().execYear(QStringLiteral("DELETE FROM langue WHERE id = :id"), b); });
 }
 
 } // namespace langueops
@@ -129,7 +128,7 @@ void Enregistrer(bool edit, const QString &codeSaisi, const QString &libelleSais
         QVariantMap u = binds;
         u[QStringLiteral("code")] = self->a;
         inTransaction([&] {
-            dm().execYear(QStringLiteral("UPDATE `section` SET libelle = :libelle, id_langue = :id_langue "
+            dataModule().execYear(QStringLiteral("UPDATE `section` SET libelle = :libelle, id_langue = :id_langue "
                                          "WHERE code = :code"),
                           u);
         });
@@ -141,7 +140,7 @@ void Enregistrer(bool edit, const QString &codeSaisi, const QString &libelleSais
                 refuse(QStringLiteral("Il existe une section avec ce libellé."));
         }
         inTransaction([&] {
-            dm().execYear(QStringLiteral("INSERT INTO `section` (`code`, `libelle`, `id_langue`) "
+            dataModule().execYear(QStringLiteral("INSERT INTO `section` (`code`, `libelle`, `id_langue`) "
                                          "VALUES (:code, :libelle, :id_langue)"),
                           binds);
         });
@@ -153,7 +152,7 @@ void Supprimer(int id)
     const QVariantMap b{{QStringLiteral("id_section"), id}};
     if (exists(QStringLiteral("SELECT N.code FROM niveau N WHERE id_section = :id_section LIMIT 1"), b))
         refuse(QStringLiteral("Impossible de supprimer cette section.\r\nIl existe des niveaux liés à cette section"));
-    inTransaction([&] { dm().execYear(QStringLiteral("DELETE FROM section WHERE id = :id_section"), b); });
+    inTransaction([&] { dataModule().execYear(QStringLiteral("DELETE FROM section WHERE id = :id_section"), b); });
 }
 
 } // namespace sectionops
@@ -168,7 +167,7 @@ const QString kDomaine = journal::DomaineElementsDeBase;
 // Highest rank of a section (0 when empty), ignoring one level.
 int rangMax(int idSection, const QString &sauf = {})
 {
-    const QVariant v = dm().scalarYear(
+    const QVariant v = dataModule().scalarYear(
         QStringLiteral("SELECT MAX(ordre) FROM niveau WHERE id_section = :id_section AND code <> :sauf"),
         {{QStringLiteral("id_section"), idSection},
          // A null QString would bind as NULL and match nothing.
@@ -181,9 +180,9 @@ int rangMax(int idSection, const QString &sauf = {})
 // the ranks they committed.
 int rangMaxVerrouille(int idSection, const QString &sauf = {})
 {
-    dm().execYear(QStringLiteral("SELECT id FROM section WHERE id = :id_section FOR UPDATE"),
+    dataModule().execYear(QStringLiteral("SELECT id FROM section WHERE id = :id_section FOR UPDATE"),
                   {{QStringLiteral("id_section"), idSection}});
-    const QVariant v = dm().scalarYear(
+    const QVariant v = dataModule().scalarYear(
         QStringLiteral("SELECT MAX(ordre) FROM niveau WHERE id_section = :id_section AND code <> :sauf FOR UPDATE"),
         {{QStringLiteral("id_section"), idSection}, {QStringLiteral("sauf"), sauf.isNull() ? QStringLiteral("") : sauf}});
     return v.isNull() ? 0 : v.toInt();
@@ -205,7 +204,7 @@ struct Place {
 
 Place placeDe(const QString &code)
 {
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT id_section, ordre FROM niveau WHERE code = :code"),
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT id_section, ordre FROM niveau WHERE code = :code"),
                                 {{QStringLiteral("code"), code}});
     if (!q.next())
         refuse(QStringLiteral("Il n'existe aucun niveau avec pour code ") + code);
@@ -227,7 +226,7 @@ Precedent PrecedentPourCreation(int idSection)
 {
     if (idSection < 1)
         return {QStringLiteral("Aucun"), 0};
-    QSqlQuery q = dm().execYear(
+    QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT code, nom, ordre FROM niveau WHERE id_section = :id_section ORDER BY ordre DESC LIMIT 1"),
         {{QStringLiteral("id_section"), idSection}});
     if (q.next())
@@ -241,14 +240,14 @@ QString PrecedentPourModification(const QString &code, int ordre, int idSectionA
         return QStringLiteral("Aucun");
     if (idSectionChoisie != idSectionActuelle) {
         // Moved, the level becomes the top of the chosen section.
-        QSqlQuery q = dm().execYear(QStringLiteral("SELECT nom FROM niveau WHERE id_section = :id_section AND code <> :code "
+        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT nom FROM niveau WHERE id_section = :id_section AND code <> :code "
                                                    "ORDER BY ordre DESC LIMIT 1"),
                                     {{QStringLiteral("id_section"), idSectionChoisie}, {QStringLiteral("code"), code}});
         return q.next() ? q.value(0).toString() : QStringLiteral("Aucun");
     }
     if (ordre <= 1)
         return QStringLiteral("Aucun");
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT nom FROM niveau where ordre = :ordre AND id_section = :id_section"),
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT nom FROM niveau where ordre = :ordre AND id_section = :id_section"),
                                 {{QStringLiteral("ordre"), ordre - 1}, {QStringLiteral("id_section"), idSectionChoisie}});
     return q.next() ? q.value(0).toString() : QStringLiteral("Non renseigné");
 }
@@ -272,7 +271,7 @@ int Creer(const QString &codeSaisi, const QString &nomSaisi, int idSection)
     int ordre = 0;
     changementRejouable([&] {
         ordre = rangMaxVerrouille(idSection) + 1;
-        dm().execYear(QStringLiteral("INSERT INTO niveau (code, nom, ordre, id_section) "
+        dataModule().execYear(QStringLiteral("INSERT INTO niveau (code, nom, ordre, id_section) "
                                      "VALUES(:code, :nom, :ordre, :id_section)"),
                       {{QStringLiteral("code"), code},
                        {QStringLiteral("nom"), nom},
@@ -309,7 +308,7 @@ void Modifier(const QString &codeSaisi, const QString &nomSaisi, int idSection)
                                       "Vous devez d'abord supprimer les niveaux supérieurs."));
             ordre = rangMaxVerrouille(idSection, code) + 1;
         }
-        dm().execYear(QStringLiteral("UPDATE niveau SET nom = :nom, id_section = :id_section, ordre = :ordre "
+        dataModule().execYear(QStringLiteral("UPDATE niveau SET nom = :nom, id_section = :id_section, ordre = :ordre "
                                      "WHERE code = :code"),
                       {{QStringLiteral("nom"), nom},
                        {QStringLiteral("id_section"), idSection},
@@ -345,7 +344,7 @@ void Supprimer(const QString &code)
             refuse(QStringLiteral("Impossible d'effectuer cette opération\r\n"
                                   "Il y a des classes appartenant à ce niveau d'étude."),
                    TRefusal::Kind::Warning);
-        dm().execYear(QStringLiteral("DELETE FROM niveau WHERE code = :code"), {{QStringLiteral("code"), code}});
+        dataModule().execYear(QStringLiteral("DELETE FROM niveau WHERE code = :code"), {{QStringLiteral("code"), code}});
         journalise(QStringLiteral("Suppression du niveau d'étude: ") + code, kDomaine, journal::OperationSuppression);
     });
 }
@@ -370,10 +369,10 @@ void Enregistrer(int id, const QString &nomSaisi, const QString &capaciteSaisie)
             refuse(QStringLiteral("Il existe une salle portant ce nom."));
     inTransaction([&] {
         if (id == 0)
-            dm().execYear(QStringLiteral("INSERT INTO salle (nom, capacite) VALUES(:nom, :capacite)"),
+            dataModule().execYear(QStringLiteral("INSERT INTO salle (nom, capacite) VALUES(:nom, :capacite)"),
                           {{QStringLiteral("nom"), nom}, {QStringLiteral("capacite"), capacite}});
         else
-            dm().execYear(QStringLiteral("UPDATE salle SET nom = :nom, capacite = :capacite WHERE id = :id"),
+            dataModule().execYear(QStringLiteral("UPDATE salle SET nom = :nom, capacite = :capacite WHERE id = :id"),
                           {{QStringLiteral("nom"), nom}, {QStringLiteral("capacite"), capacite}, {QStringLiteral("id"), id}});
     });
 }
@@ -393,7 +392,7 @@ void VerifierSuppression(int id)
 void Supprimer(int id)
 {
     VerifierSuppression(id);
-    inTransaction([&] { dm().execYear(QStringLiteral("DELETE FROM salle WHERE id = :id"), {{QStringLiteral("id"), id}}); });
+    inTransaction([&] { dataModule().execYear(QStringLiteral("DELETE FROM salle WHERE id = :id"), {{QStringLiteral("id"), id}}); });
 }
 
 } // namespace salleops
@@ -413,9 +412,9 @@ void Enregistrer(int num, const QString &nomSaisi)
                             : QStringLiteral("Il existe une autre série avec ce nom."));
     inTransaction([&] {
         if (num == 0)
-            dm().execYear(QStringLiteral("INSERT INTO series (nom) VALUES (:nom)"), {{QStringLiteral("nom"), nom}});
+            dataModule().execYear(QStringLiteral("INSERT INTO series (nom) VALUES (:nom)"), {{QStringLiteral("nom"), nom}});
         else
-            dm().execYear(QStringLiteral("UPDATE series SET nom = :nom WHERE num = :num"),
+            dataModule().execYear(QStringLiteral("UPDATE series SET nom = :nom WHERE num = :num"),
                           {{QStringLiteral("nom"), nom}, {QStringLiteral("num"), num}});
     });
 }
@@ -428,7 +427,7 @@ void Supprimer(int num)
     if (exists(QStringLiteral("SELECT code FROM classe WHERE serie = :num LIMIT 1"), b) ||
         exists(QStringLiteral("SELECT id FROM eleve_examen WHERE num_serie = :num LIMIT 1"), b))
         refuse(QStringLiteral("Impossible de supprimer cette série.\rIl existe des classes ou des candidats liés à cette série"));
-    inTransaction([&] { dm().execYear(QStringLiteral("DELETE FROM series WHERE num = :num"), b); });
+    inTransaction([&] { dataModule().execYear(QStringLiteral("DELETE FROM series WHERE num = :num"), b); });
 }
 
 } // namespace serieops
@@ -455,19 +454,19 @@ int Enregistrer(int num, const QString &nomSaisi, const QStringList &seriesSaisi
     int numExamen = num;
     inTransaction([&] {
         if (num == 0) {
-            QSqlQuery q = dm().execYear(QStringLiteral("INSERT INTO examens (nom) VALUES (:nom)"),
+            QSqlQuery q = dataModule().execYear(QStringLiteral("INSERT INTO examens (nom) VALUES (:nom)"),
                                         {{QStringLiteral("nom"), nom}});
             numExamen = q.lastInsertId().toInt();
         } else {
-            dm().execYear(QStringLiteral("UPDATE examens SET nom = :nom WHERE num = :num"),
+            dataModule().execYear(QStringLiteral("UPDATE examens SET nom = :nom WHERE num = :num"),
                           {{QStringLiteral("nom"), nom}, {QStringLiteral("num"), num}});
-            dm().execYear(QStringLiteral("DELETE FROM examens_series WHERE num_examen = :num"),
+            dataModule().execYear(QStringLiteral("DELETE FROM examens_series WHERE num_examen = :num"),
                           {{QStringLiteral("num"), num}});
         }
         QStringList values;
         QVariantMap binds{{QStringLiteral("examen"), numExamen}};
         for (int i = 0; i < series.size(); ++i) {
-            const QVariant s = dm().scalarYear(QStringLiteral("SELECT num FROM series WHERE nom = :nom"),
+            const QVariant s = dataModule().scalarYear(QStringLiteral("SELECT num FROM series WHERE nom = :nom"),
                                                {{QStringLiteral("nom"), series.at(i)}});
             if (!s.isValid())
                 throw TAppException(QStringLiteral("La série \"%1\" n'existe pas.").arg(series.at(i)));
@@ -475,7 +474,7 @@ int Enregistrer(int num, const QString &nomSaisi, const QStringList &seriesSaisi
             values << QStringLiteral("(:examen, :%1)").arg(key);
             binds.insert(key, s);
         }
-        dm().execYear(QStringLiteral("INSERT INTO examens_series (num_examen, num_serie) VALUES ") +
+        dataModule().execYear(QStringLiteral("INSERT INTO examens_series (num_examen, num_serie) VALUES ") +
                           values.join(QLatin1Char(',')),
                       binds);
     });
@@ -485,7 +484,7 @@ int Enregistrer(int num, const QString &nomSaisi, const QStringList &seriesSaisi
 QStringList SeriesDe(int num)
 {
     QStringList out;
-    QSqlQuery q = dm().execYear(QStringLiteral("SELECT S.nom FROM examens_series E INNER JOIN series S ON E.num_serie = S.num "
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT S.nom FROM examens_series E INNER JOIN series S ON E.num_serie = S.num "
                                                "WHERE E.num_examen = :num ORDER BY E.id"),
                                 {{QStringLiteral("num"), num}});
     while (q.next())
@@ -501,8 +500,8 @@ void Supprimer(int num)
     if (exists(QStringLiteral("SELECT id FROM eleve_examen WHERE num_examen = :num LIMIT 1"), b))
         refuse(QStringLiteral("Impossible de supprimer cet examen.\rIl existe des candidats inscrits à cet examen"));
     inTransaction([&] {
-        dm().execYear(QStringLiteral("DELETE FROM examens_series WHERE num_examen = :num"), b);
-        dm().execYear(QStringLiteral("DELETE FROM examens WHERE num = :num"), b);
+        dataModule().execYear(QStringLiteral("DELETE FROM examens_series WHERE num_examen = :num"), b);
+        dataModule().execYear(QStringLiteral("DELETE FROM examens WHERE num = :num"), b);
     });
 }
 
@@ -528,9 +527,9 @@ bool CreerCaisseLocaleSiAbsente()
         return false;
     inTransaction([&] {
         if (exists(QStringLiteral("SELECT id FROM banque WHERE id = 1"), {}))
-            dm().execYear(QStringLiteral("UPDATE banque SET etat = 'V' WHERE id = 1"));
+            dataModule().execYear(QStringLiteral("UPDATE banque SET etat = 'V' WHERE id = 1"));
         else
-            dm().execYear(QStringLiteral("INSERT INTO banque (`id`, `nom`) VALUES (1, 'CAISSE LOCALE')"));
+            dataModule().execYear(QStringLiteral("INSERT INTO banque (`id`, `nom`) VALUES (1, 'CAISSE LOCALE')"));
         journalise(QStringLiteral("Insertion de la caisse locale"), journal::DomaineElementsDeBase, journal::OperationAjout);
     });
     return true;
@@ -551,11 +550,11 @@ void Enregistrer(int id, const QString &nomSaisi, const QString &numeroSaisi)
     const QVariant compte = numero.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(numero);
     inTransaction([&] {
         if (id == 0) {
-            dm().execYear(QStringLiteral("INSERT INTO banque (nom, numero_compte) VALUES(:nom, :numero_compte)"),
+            dataModule().execYear(QStringLiteral("INSERT INTO banque (nom, numero_compte) VALUES(:nom, :numero_compte)"),
                           {{QStringLiteral("nom"), nom}, {QStringLiteral("numero_compte"), compte}});
             journalise(QStringLiteral("Ajout de la banque: ") + nom, journal::DomaineElementsDeBase, journal::OperationAjout);
         } else {
-            dm().execYear(QStringLiteral("UPDATE banque SET nom = :nom, numero_compte = :numero_compte WHERE id = :id_banque"),
+            dataModule().execYear(QStringLiteral("UPDATE banque SET nom = :nom, numero_compte = :numero_compte WHERE id = :id_banque"),
                           {{QStringLiteral("nom"), nom},
                            {QStringLiteral("numero_compte"), compte},
                            {QStringLiteral("id_banque"), id}});
@@ -584,9 +583,9 @@ void Supprimer(int id, const QString &nom)
     const QVariantMap b{{QStringLiteral("id_banque"), id}};
     inTransaction([&] {
         if (s == Suppression::Desactivation)
-            dm().execYear(QStringLiteral("UPDATE banque SET etat = 'A' WHERE id = :id_banque"), b);
+            dataModule().execYear(QStringLiteral("UPDATE banque SET etat = 'A' WHERE id = :id_banque"), b);
         else
-            dm().execYear(QStringLiteral("DELETE FROM banque WHERE id = :id_banque"), b);
+            dataModule().execYear(QStringLiteral("DELETE FROM banque WHERE id = :id_banque"), b);
         journalise(QStringLiteral("Suppression de la banque : ") + nom, journal::DomaineElementsDeBase,
                    journal::OperationSuppression);
     });
@@ -624,7 +623,7 @@ void Enregistrer(const Saisie &s)
     inTransaction([&] {
         if (s.id == 0) {
             binds.insert(QStringLiteral("date_limite"), date);
-            dm().execYear(QStringLiteral("INSERT INTO motif_reduction (motif, typeReduction, valeurReduction, date_limite) "
+            dataModule().execYear(QStringLiteral("INSERT INTO motif_reduction (motif, typeReduction, valeurReduction, date_limite) "
                                          "VALUES(:motif, :typeReduction, :valeurReduction, :date_limite)"),
                           binds);
             journalise(QStringLiteral("Ajout du Motif de réduction : ") + motif, journal::DomaineVersements,
@@ -637,7 +636,7 @@ void Enregistrer(const Saisie &s)
                 sql += QStringLiteral(", date_limite = :date_limite");
                 binds.insert(QStringLiteral("date_limite"), date);
             }
-            dm().execYear(sql + QStringLiteral(" WHERE id = :id"), binds);
+            dataModule().execYear(sql + QStringLiteral(" WHERE id = :id"), binds);
             journalise(QStringLiteral("Modification du Motif de réduction. Ancien Motif : ") + s.ancienMotif +
                            QStringLiteral("-- Nouveau motif :") + motif,
                        journal::DomaineVersements, journal::OperationModification);
@@ -656,7 +655,7 @@ void Supprimer(int id, const QString &motif)
 {
     VerifierSuppression(id);
     inTransaction([&] {
-        dm().execYear(QStringLiteral("DELETE FROM motif_reduction WHERE id = :id"), {{QStringLiteral("id"), id}});
+        dataModule().execYear(QStringLiteral("DELETE FROM motif_reduction WHERE id = :id"), {{QStringLiteral("id"), id}});
         journalise(QStringLiteral("Suppression du motif de réduction : ") + motif, journal::DomaineVersements,
                    journal::OperationSuppression);
     });

@@ -15,7 +15,7 @@
 using namespace screenui;
 
 namespace {
-const QString kErreur = QStringLiteral("Une erreur est survenue. Opération annulée.\r");
+const QString kErreurExamen = QStringLiteral("Une erreur est survenue. Opération annulée.\r");
 }
 
 TFormExamen::TFormExamen(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TFormExamen"))
@@ -26,7 +26,7 @@ TFormExamen::TFormExamen(QWidget *parent) : TListScreenBase(parent, QStringLiter
                  {QStringLiteral("BitBtnModifier"), QStringLiteral("Modifier")},
                  {QStringLiteral("BitBtnSupprimer"), QStringLiteral("Supprimer")},
                  {QStringLiteral("BitBtnFermer"), QStringLiteral("Fermer")});
-    setFailurePrefix(kErreur);
+    setFailurePrefix(kErreurExamen);
     setQuerySource([] { return schoollists::Examens(); });
     resize(420, 380);
     refresh();
@@ -72,7 +72,7 @@ TFormEditExamen::TFormEditExamen(int num, QWidget *parent)
     form()->addRow(QStringLiteral("Séries :"), series);
     setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("&Enregistrer")},
                  {QStringLiteral("BitBtnFermer"), QStringLiteral("&Fermer")});
-    setFailurePrefix(kErreur);
+    setFailurePrefix(kErreurExamen);
     options().successSound = false;
     connect(inserer, &QPushButton::clicked, this, &TFormEditExamen::BitBtnInsererClick);
     connect(retirer, &QPushButton::clicked, this, &TFormEditExamen::BitBtnRetirerClick);
@@ -81,7 +81,7 @@ TFormEditExamen::TFormEditExamen(int num, QWidget *parent)
 void TFormEditExamen::afficher(const QString &nom)
 {
     EditNom->setText(nom);
-    attempt([&] { ListBoxSeries->addItems(examenops::SeriesDe(Num)); }, kErreur);
+    attempt([&] { ListBoxSeries->addItems(examenops::SeriesDe(Num)); }, kErreurExamen);
 }
 
 void TFormEditExamen::BitBtnInsererClick()

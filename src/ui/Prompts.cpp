@@ -7,7 +7,7 @@
 
 namespace {
 TRealPromptService g_real;
-TPromptService *g_current = nullptr;
+TPromptService *g_currentPrompts = nullptr;
 
 QString display(const QString &text)
 {
@@ -28,9 +28,9 @@ QMessageBox::StandardButton box(QMessageBox::Icon icon, const QString &text, con
 }
 } // namespace
 
-TPromptService &prompts() { return g_current ? *g_current : static_cast<TPromptService &>(g_real); }
+TPromptService &prompts() { return g_currentPrompts ? *g_currentPrompts : static_cast<TPromptService &>(g_real); }
 
-void setPromptService(TPromptService *service) { g_current = service; }
+void setPromptService(TPromptService *service) { g_currentPrompts = service; }
 
 void TRealPromptService::information(const QString &text, const QString &title)
 {

@@ -47,12 +47,12 @@ TRealSoundService *realService()
     return &s;
 }
 
-TSoundService *g_current = nullptr;
+TSoundService *g_currentSounds = nullptr;
 } // namespace
 
-TSoundService &sounds() { return g_current ? *g_current : *realService(); }
+TSoundService &sounds() { return g_currentSounds ? *g_currentSounds : *realService(); }
 
-void setSoundService(TSoundService *service) { g_current = service; }
+void setSoundService(TSoundService *service) { g_currentSounds = service; }
 
 void playSuccessSound() { sounds().play(TSound::Succes); }
 void playFailureSound() { sounds().play(TSound::Echec); }

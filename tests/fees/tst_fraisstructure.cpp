@@ -210,7 +210,7 @@ private slots:
     {
         const int f = fee(*db, QStringLiteral("Scolarité"), {50000});
         const int fn = attach(*db, f, QStringLiteral("6E"));
-        for (const QString m : {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}) {
+        for (const QString &m : {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}) {
             insertEleve(*db, m, QStringLiteral("Nom ") + m, QStringLiteral("P"), QStringLiteral("6EA"));
             give(*db, m, f);
         }
@@ -265,7 +265,7 @@ private slots:
     {
         const int f = fee(*db, QStringLiteral("Scolarité"), {30000, 20000});
         const int opt = fee(*db, QStringLiteral("Cantine"), {5000, 5000});
-        for (const QString m : {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")})
+        for (const QString &m : {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")})
             insertEleve(*db, m, QStringLiteral("Nom ") + m, QStringLiteral("P"),
                         m == QLatin1String("E3") ? QStringLiteral("6EB") : QStringLiteral("6EA"), QStringLiteral("0"), {},
                         QStringLiteral("1"));
@@ -280,7 +280,7 @@ private slots:
 
         QVERIFY_THROWS_NO_EXCEPTION(fraisops::ajouterFraisAuNiveau({f}, QStringLiteral("6E"), false));
         QCOMPARE(count(QStringLiteral("tranche_eleve"), QStringLiteral("etat = 'V'")), 6);
-        for (const QString m : {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}) {
+        for (const QString &m : {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}) {
             QCOMPARE(amounts(*db, m, f), (QList<double>{30000, 20000}));
             QCOMPARE(enRegle(*db, m), QStringLiteral("0"));
         }
@@ -317,7 +317,7 @@ private slots:
         const int f = fee(*db, QStringLiteral("Scolarité"), {30000, 20000});
         const int fn = attach(*db, f, QStringLiteral("6E"));
         attach(*db, f, QStringLiteral("5E"));
-        for (const QString m : {QStringLiteral("E1"), QStringLiteral("E2")}) {
+        for (const QString &m : {QStringLiteral("E1"), QStringLiteral("E2")}) {
             insertEleve(*db, m, QStringLiteral("Nom ") + m, QStringLiteral("P"), QStringLiteral("6EA"));
             give(*db, m, f);
         }
