@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QtTest>
 #include "TestMain.h"

@@ -8,6 +8,7 @@
 #include "fees/Standing.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 #include "TestMain.h"
 
