@@ -26,8 +26,10 @@ std::string baseName(const char *file)
     return name;
 }
 
-int usage(const char *program)
+int usage(const char *program, const std::string &name)
 {
+    if (!name.empty())
+        std::fprintf(stderr, "No test named %s in %s\n", name.c_str(), program);
     std::fprintf(stderr, "usage: %s TEST [Qt Test options]\nTests in this program:\n", program);
     for (const auto &[name, run] : registry())
         std::fprintf(stderr, "  %s\n", name.c_str());
@@ -60,7 +62,7 @@ int main(int argc, char **argv)
     }
     const auto it = registry().find(name);
     if (it == registry().end())
-        return usage(argv[0]);
+        return usage(argv[0], name);
     for (int i = first; i < argc; ++i)
         args.push_back(argv[i]);
     args.push_back(nullptr);
