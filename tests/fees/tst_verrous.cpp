@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include "SecondDesk.h"
 #include "TestMain.h"
 
 namespace tst_verrous {
@@ -32,23 +33,8 @@ int runDesk(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     TALDataModule dm;
-    TSession &s = session();
-    s.Serveur = TestDatabase::host();
-    s.Port = TestDatabase::port();
-    s.Utilisateur = TestDatabase::user();
-    s.MotDePasse = TestDatabase::password();
-    s.BaseDeDonneesAL = qEnvironmentVariable("DESK_GLOBAL_DB");
-    s.Annee = qEnvironmentVariable("DESK_YEAR");
-    s.BaseDeDonnees = qEnvironmentVariable("DESK_YEAR_DB");
-    s.CanEditArchive = true;
-    s.AnneeActive = true;
-    s.Login = QStringLiteral("bureau");
-    s.Droits = QStringList{QStringLiteral("PARAMETRE_FRAIS_PAR_NIVEAU")};
     try {
-        dm.configureGlobalConnection(s, s.BaseDeDonneesAL);
-        dm.configureYearConnection(s, s.BaseDeDonnees);
-        dm.yearConnection();
-        dm.globalConnection();
+        seconddesk::connect(dm, QStringLiteral("bureau"), {QStringLiteral("PARAMETRE_FRAIS_PAR_NIVEAU")});
         out << "ready" << Qt::endl;
         const QString op = qEnvironmentVariable(kDeskVariable);
         const int idFrais = op.section(QLatin1Char(':'), 1).toInt();
@@ -75,33 +61,7 @@ class TestVerrous : public QObject {
     // Starts the second desk and waits until it waits on a row lock.
     bool deskBloque(QProcess &desk, const QString &op)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kDeskVariable), op);
-        env.insert(QStringLiteral("DESK_GLOBAL_DB"), db->globalDatabase());
-        env.insert(QStringLiteral("DESK_YEAR"), db->yearCode());
-        env.insert(QStringLiteral("DESK_YEAR_DB"), db->yearDatabase());
-        desk.setProcessEnvironment(env);
-        desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        desk.start(QCoreApplication::applicationFilePath(), {});
-        if (!desk.waitForStarted())
-            return false;
-        while (!desk.canReadLine() && desk.state() == QProcess::Running)
-            desk.waitForReadyRead(1000);
-        if (QString::fromUtf8(desk.readLine()).trimmed() != QLatin1String("ready"))
-            return false;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60000 && desk.state() == QProcess::Running) {
-            if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE db = :db "
-                                          "AND id <> CONNECTION_ID() AND command IN ('Query', 'Execute') "
-                                          "AND time_ms > 300"),
-                           {{QStringLiteral("db"), db->yearDatabase()}})
-                    .toInt()
-                > 0)
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
+        return seconddesk::start(desk, *db, kDeskVariable, op) && seconddesk::waitUntilBlocked(*db, desk);
     }
 
 private slots:
@@ -178,16 +138,7 @@ private slots:
     }
 };
 
-static int runTestVerrous(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsSet(kDeskVariable))
-        return runDesk(argc, argv);
-    QCoreApplication app(argc, argv);
-    TestVerrous tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
-TUITIONIX_TEST_ENTRY(runTestVerrous)
+TUITIONIX_TEST_MAIN_WITH_DESK(TestVerrous, kDeskVariable, runDesk)
 
 } // namespace tst_verrous
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include "SecondDesk.h"
 #include "TestMain.h"
 
 namespace tst_concurrence {
@@ -29,22 +30,7 @@ int runDesk(int argc, char **argv)
     QTextStream out(stdout);
     try {
         TALDataModule dm;
-        TSession &s = session();
-        s.Serveur = TestDatabase::host();
-        s.Port = TestDatabase::port();
-        s.Utilisateur = TestDatabase::user();
-        s.MotDePasse = TestDatabase::password();
-        s.BaseDeDonneesAL = qEnvironmentVariable("DESK_GLOBAL_DB");
-        s.Annee = qEnvironmentVariable("DESK_YEAR");
-        s.BaseDeDonnees = qEnvironmentVariable("DESK_YEAR_DB");
-        s.CanEditArchive = true;
-        s.AnneeActive = true;
-        s.Login = qEnvironmentVariable(kDeskVariable);
-        s.Droits = QStringList{QStringLiteral("VERSEMENT_AJOUT")};
-        dm.configureGlobalConnection(s, s.BaseDeDonneesAL);
-        dm.configureYearConnection(s, s.BaseDeDonnees);
-        dm.yearConnection();
-        dm.globalConnection();
+        seconddesk::connect(dm, qEnvironmentVariable(kDeskVariable), {QStringLiteral("VERSEMENT_AJOUT")});
         out << "ready" << Qt::endl;
         const QString go = qEnvironmentVariable("DESK_GO");
         for (int i = 0; i < 60000 && !QFile::exists(go); ++i)
@@ -103,25 +89,15 @@ private slots:
         std::vector<std::unique_ptr<QProcess>> desks;
         for (int i = 0; i < eleves.size(); ++i) {
             auto p = std::make_unique<QProcess>();
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(kDeskVariable), QStringLiteral("guichet%1").arg(i + 1));
-            env.insert(QStringLiteral("DESK_GLOBAL_DB"), db->globalDatabase());
-            env.insert(QStringLiteral("DESK_YEAR"), db->yearCode());
-            env.insert(QStringLiteral("DESK_YEAR_DB"), db->yearDatabase());
-            env.insert(QStringLiteral("DESK_STUDENT"), eleves.at(i));
-            env.insert(QStringLiteral("DESK_AMOUNT"), QStringLiteral("20000"));
-            env.insert(QStringLiteral("DESK_GO"), go);
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            QVERIFY(p->waitForStarted());
+            QProcessEnvironment extra;
+            extra.insert(QStringLiteral("DESK_STUDENT"), eleves.at(i));
+            extra.insert(QStringLiteral("DESK_AMOUNT"), QStringLiteral("20000"));
+            extra.insert(QStringLiteral("DESK_GO"), go);
+            QVERIFY(seconddesk::start(*p, *db, kDeskVariable, QStringLiteral("guichet%1").arg(i + 1), extra, false));
             desks.push_back(std::move(p));
         }
-        for (auto &p : desks) {
-            while (!p->canReadLine() && p->state() == QProcess::Running)
-                p->waitForReadyRead(1000);
-            QCOMPARE(QString::fromUtf8(p->readLine()).trimmed(), QStringLiteral("ready"));
-        }
+        for (auto &p : desks)
+            QCOMPARE(seconddesk::nextLine(*p), QStringLiteral("ready"));
         QFile signal(go);
         QVERIFY(signal.open(QIODevice::WriteOnly));
         signal.close();
@@ -154,16 +130,7 @@ private slots:
     }
 };
 
-static int runTestConcurrence(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsSet(kDeskVariable))
-        return runDesk(argc, argv);
-    QCoreApplication app(argc, argv);
-    TestConcurrence tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
-TUITIONIX_TEST_ENTRY(runTestConcurrence)
+TUITIONIX_TEST_MAIN_WITH_DESK(TestConcurrence, kDeskVariable, runDesk)
 
 } // namespace tst_concurrence
 

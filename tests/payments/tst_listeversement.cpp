@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include "SecondDesk.h"
 #include "TestMain.h"
 
 namespace tst_listeversement {
@@ -50,23 +51,8 @@ int runDesk(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     TALDataModule dm;
-    TSession &s = session();
-    s.Serveur = TestDatabase::host();
-    s.Port = TestDatabase::port();
-    s.Utilisateur = TestDatabase::user();
-    s.MotDePasse = TestDatabase::password();
-    s.BaseDeDonneesAL = qEnvironmentVariable("DESK_GLOBAL_DB");
-    s.Annee = qEnvironmentVariable("DESK_YEAR");
-    s.BaseDeDonnees = qEnvironmentVariable("DESK_YEAR_DB");
-    s.CanEditArchive = true;
-    s.AnneeActive = true;
-    s.Login = QStringLiteral("guichet2");
-    s.Droits = QStringList{QStringLiteral("VERSEMENT_ANNULE")};
     try {
-        dm.configureGlobalConnection(s, s.BaseDeDonneesAL);
-        dm.configureYearConnection(s, s.BaseDeDonnees);
-        dm.yearConnection();
-        dm.globalConnection();
+        seconddesk::connect(dm, QStringLiteral("guichet2"), {QStringLiteral("VERSEMENT_ANNULE")});
         out << "ready" << Qt::endl;
         annulerVersement(qEnvironmentVariable("DESK_RECEIPT"));
         out << "cancelled" << Qt::endl;
@@ -193,34 +179,10 @@ class TestListeVersement : public QObject {
     // blocked on a row lock this connection holds.
     bool deskBloque(QProcess &desk, const QString &numero)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kDeskVariable), QStringLiteral("1"));
-        env.insert(QStringLiteral("DESK_GLOBAL_DB"), db->globalDatabase());
-        env.insert(QStringLiteral("DESK_YEAR"), db->yearCode());
-        env.insert(QStringLiteral("DESK_YEAR_DB"), db->yearDatabase());
-        env.insert(QStringLiteral("DESK_RECEIPT"), numero);
-        desk.setProcessEnvironment(env);
-        desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        desk.start(QCoreApplication::applicationFilePath(), {});
-        if (!desk.waitForStarted())
-            return false;
-        while (!desk.canReadLine() && desk.state() == QProcess::Running)
-            desk.waitForReadyRead(1000);
-        if (QString::fromUtf8(desk.readLine()).trimmed() != QLatin1String("ready"))
-            return false;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60000 && desk.state() == QProcess::Running) {
-            const int attente = db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE db = :db "
-                                          "AND id <> CONNECTION_ID() AND command IN ('Query', 'Execute') "
-                                          "AND time_ms > 300"),
-                           {{QStringLiteral("db"), db->yearDatabase()}})
-                                    .toInt();
-            if (attente > 0)
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("DESK_RECEIPT"), numero);
+        return seconddesk::start(desk, *db, kDeskVariable, QStringLiteral("1"), extra)
+               && seconddesk::waitUntilBlocked(*db, desk);
     }
 
 private slots:
@@ -444,35 +406,11 @@ private slots:
             QCOMPARE(refusal([&] { annulerVersement(num(15)); }), QStringLiteral("<accepted>"));
 
             QProcess desk;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(kDeskVariable), QStringLiteral("1"));
-            env.insert(QStringLiteral("DESK_GLOBAL_DB"), db->globalDatabase());
-            env.insert(QStringLiteral("DESK_YEAR"), db->yearCode());
-            env.insert(QStringLiteral("DESK_YEAR_DB"), db->yearDatabase());
-            env.insert(QStringLiteral("DESK_RECEIPT"), num(15));
-            desk.setProcessEnvironment(env);
-            desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            desk.start(QCoreApplication::applicationFilePath(), {});
-            QVERIFY(desk.waitForStarted());
-            while (!desk.canReadLine() && desk.state() == QProcess::Running)
-                desk.waitForReadyRead(1000);
-            QCOMPARE(QString::fromUtf8(desk.readLine()).trimmed(), QStringLiteral("ready"));
+            QProcessEnvironment extra;
+            extra.insert(QStringLiteral("DESK_RECEIPT"), num(15));
+            QVERIFY(seconddesk::start(desk, *db, kDeskVariable, QStringLiteral("1"), extra));
             // Wait until the second desk is blocked on our locks.
-            bool bloque = false;
-            QElapsedTimer t;
-            t.start();
-            while (!bloque && t.elapsed() < 60000 && desk.state() == QProcess::Running) {
-                // A statement of the other desk's connection running for a
-                // while is waiting on our locks, whatever kind of lock it is.
-                bloque = db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist "
-                                                   "WHERE db = :db AND id <> CONNECTION_ID() "
-                                                   "AND command IN ('Query', 'Execute') AND time_ms > 300"),
-                                    {{QStringLiteral("db"), db->yearDatabase()}})
-                             .toInt()
-                         > 0;
-                if (!bloque)
-                    QThread::msleep(20);
-            }
+            const bool bloque = seconddesk::waitUntilBlocked(*db, desk);
             if (!bloque)
                 desk.waitForFinished(5000);
             QVERIFY2(bloque, qPrintable(QStringLiteral("the second desk never waited: ")
@@ -1021,16 +959,7 @@ private slots:
     }
 };
 
-static int runTestListeVersement(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsSet(kDeskVariable))
-        return runDesk(argc, argv);
-    QApplication app(argc, argv);
-    TestListeVersement tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
-TUITIONIX_TEST_ENTRY(runTestListeVersement)
+TUITIONIX_TEST_MAIN_WITH_DESK(TestListeVersement, kDeskVariable, runDesk)
 
 } // namespace tst_listeversement
 

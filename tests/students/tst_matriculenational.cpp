@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include "SecondDesk.h"
 #include "TestMain.h"
 
 namespace tst_matriculenational {
@@ -54,24 +55,9 @@ int runDesk(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     TALDataModule dm;
-    TSession &s = session();
-    s.Serveur = TestDatabase::host();
-    s.Port = TestDatabase::port();
-    s.Utilisateur = TestDatabase::user();
-    s.MotDePasse = TestDatabase::password();
-    s.BaseDeDonneesAL = qEnvironmentVariable("DESK_GLOBAL_DB");
-    s.Annee = qEnvironmentVariable("DESK_YEAR");
-    s.BaseDeDonnees = qEnvironmentVariable("DESK_YEAR_DB");
-    s.CanEditArchive = true;
-    s.AnneeActive = true;
-    s.Login = QStringLiteral("secretaire2");
-    s.Droits = QStringList{QStringLiteral("ELEVE_AJOUT")};
     installFeesHook();
     try {
-        dm.configureGlobalConnection(s, s.BaseDeDonneesAL);
-        dm.configureYearConnection(s, s.BaseDeDonnees);
-        dm.yearConnection();
-        dm.globalConnection();
+        seconddesk::connect(dm, QStringLiteral("secretaire2"), {QStringLiteral("ELEVE_AJOUT")});
         out << "ready" << Qt::endl;
         enregistrerEleve(nouvel(QStringLiteral("Ndzie"), qEnvironmentVariable(kDeskVariable), QStringLiteral("D2-001")));
         out << "registered" << Qt::endl;
@@ -112,31 +98,8 @@ private slots:
             insertEleve(*db, QStringLiteral("D1-001"), QStringLiteral("Abena"), QStringLiteral("Luc"),
                         QStringLiteral("6EA"), QStringLiteral("0"), QStringLiteral("NAT-7"));
             QProcess desk;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(kDeskVariable), QStringLiteral(" NAT-7 "));
-            env.insert(QStringLiteral("DESK_GLOBAL_DB"), db->globalDatabase());
-            env.insert(QStringLiteral("DESK_YEAR"), db->yearCode());
-            env.insert(QStringLiteral("DESK_YEAR_DB"), db->yearDatabase());
-            desk.setProcessEnvironment(env);
-            desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            desk.start(QCoreApplication::applicationFilePath(), {});
-            QVERIFY(desk.waitForStarted());
-            while (!desk.canReadLine() && desk.state() == QProcess::Running)
-                desk.waitForReadyRead(1000);
-            QCOMPARE(QString::fromUtf8(desk.readLine()).trimmed(), QStringLiteral("ready"));
-            bool bloque = false;
-            QElapsedTimer t;
-            t.start();
-            while (!bloque && t.elapsed() < 60000 && desk.state() == QProcess::Running) {
-                bloque = db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE db = :db "
-                                                   "AND id <> CONNECTION_ID() AND command IN ('Query', 'Execute') "
-                                                   "AND time_ms > 300"),
-                                    {{QStringLiteral("db"), db->yearDatabase()}})
-                             .toInt()
-                         > 0;
-                if (!bloque)
-                    QThread::msleep(20);
-            }
+            QVERIFY(seconddesk::start(desk, *db, kDeskVariable, QStringLiteral(" NAT-7 ")));
+            const bool bloque = seconddesk::waitUntilBlocked(*db, desk);
             if (!bloque)
                 desk.waitForFinished(5000);
             QVERIFY2(bloque, qPrintable(QStringLiteral("the second desk never waited: ") + QString::fromUtf8(desk.readAll())));
@@ -201,16 +164,7 @@ private slots:
     }
 };
 
-static int runTestMatriculeNational(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsSet(kDeskVariable))
-        return runDesk(argc, argv);
-    QApplication app(argc, argv);
-    TestMatriculeNational tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
-TUITIONIX_TEST_ENTRY(runTestMatriculeNational)
+TUITIONIX_TEST_MAIN_WITH_DESK(TestMatriculeNational, kDeskVariable, runDesk)
 
 } // namespace tst_matriculenational
 

@@ -33,3 +33,8 @@ inline constexpr const char *kNameVariable = "TUITIONIX_TEST_NAME";
 #define TUITIONIX_TEST_GUILESS_MAIN(TestObject) TUITIONIX_TEST_WRAPPER(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
 #define TUITIONIX_TEST_ENTRY(function)                                                                         \
     [[maybe_unused]] static const bool tuitionixRegistered##function = testmain::add(__FILE__, &function);
+// A test whose program also serves as its second desk (support/SecondDesk.h):
+// with `variable` in the environment it runs `desk` instead of the tests.
+#define TUITIONIX_TEST_MAIN_WITH_DESK(TestObject, variable, desk)                                              \
+    TUITIONIX_TEST_WRAPPER(TestObject, if (qEnvironmentVariableIsSet(variable)) return desk(argc, argv);       \
+                           QTEST_MAIN_SETUP())

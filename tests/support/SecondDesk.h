@@ -1,0 +1,30 @@
+#pragma once
+// A second workstation for the tests where two desks meet on a lock: the test
+// starts its own program again with a variable saying what that desk does; the
+// desk connects to the test's databases, prints "ready", does it and prints
+// the outcome on its standard output.
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+class TALDataModule;
+class TestDatabase;
+
+namespace seconddesk {
+// In the desk: the session and both connections of a desk on the databases the
+// test passed down, as `login` holding `rights`. Throws TAppException when the
+// server refuses.
+void connect(TALDataModule &dm, const QString &login, const QStringList &rights);
+// In the test: starts this program as a desk on `db` with `variable` set to
+// `value`, plus `extra`. With `waitReady`, returns once the desk said "ready"
+// (false when it ended or said something else).
+bool start(QProcess &desk, const TestDatabase &db, const char *variable, const QString &value,
+           const QProcessEnvironment &extra = {}, bool waitReady = true);
+// In the test: reads the desk's next line ("ready" when it is connected).
+QString nextLine(QProcess &desk);
+// In the test: true once a statement of another connection on the year
+// database has been running for 300 ms (it waits on a lock); false after a
+// minute or when the desk has ended.
+bool waitUntilBlocked(TestDatabase &db, const QProcess &desk);
+} // namespace seconddesk
