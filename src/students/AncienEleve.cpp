@@ -34,6 +34,15 @@ QSqlQuery lire(const TConnexionAnterieure &c, const QString &sql, const QVariant
     return TALDataModule::exec(c.db(), sql, binds);
 }
 
+// The rows of a chooser: value first, text second.
+TChoix lignesDeChoix(QSqlQuery q)
+{
+    TChoix out;
+    while (q.next())
+        out.append({q.value(0), q.value(1).toString()});
+    return out;
+}
+
 QSqlDatabase ouvrir(const QString &name, const QString &base)
 {
     const TSession &s = session();
@@ -133,11 +142,7 @@ QSqlDatabase TConnexionAnterieure::db() const
 
 TChoix sections(const TConnexionAnterieure &c)
 {
-    QSqlQuery q = lire(c, QStringLiteral("SELECT id, libelle FROM section ORDER BY libelle"));
-    TChoix out;
-    while (q.next())
-        out.append({q.value(0), q.value(1).toString()});
-    return out;
+    return lignesDeChoix(lire(c, QStringLiteral("SELECT id, libelle FROM section ORDER BY libelle")));
 }
 
 TChoix niveaux(const TConnexionAnterieure &c, const QVariant &idSection)
@@ -148,11 +153,7 @@ TChoix niveaux(const TConnexionAnterieure &c, const QVariant &idSection)
         sql += QStringLiteral(" WHERE id_section = :section");
         b.insert(QStringLiteral("section"), idSection);
     }
-    QSqlQuery q = lire(c, sql + QStringLiteral(" ORDER BY id_section, ordre"), b);
-    TChoix out;
-    while (q.next())
-        out.append({q.value(0), q.value(1).toString()});
-    return out;
+    return lignesDeChoix(lire(c, sql + QStringLiteral(" ORDER BY id_section, ordre"), b));
 }
 
 TChoix classes(const TConnexionAnterieure &c, const QString &codeNiveau)
@@ -163,11 +164,7 @@ TChoix classes(const TConnexionAnterieure &c, const QString &codeNiveau)
         sql += QStringLiteral(" WHERE niv = :niveau");
         b.insert(QStringLiteral("niveau"), codeNiveau);
     }
-    QSqlQuery q = lire(c, sql + QStringLiteral(" ORDER BY code"), b);
-    TChoix out;
-    while (q.next())
-        out.append({q.value(0), q.value(1).toString()});
-    return out;
+    return lignesDeChoix(lire(c, sql + QStringLiteral(" ORDER BY code"), b));
 }
 
 QStringList entetes()

@@ -32,13 +32,7 @@ using namespace ancien;
 
 namespace {
 
-QStringList mats(const screenui::TGridRows &rows)
-{
-    QStringList out;
-    for (const QVariantList &r : rows)
-        out << r.at(ColMat).toString();
-    return out;
-}
+QStringList mats(const screenui::TGridRows &rows) { return testsupport::columnTexts(rows, ColMat); }
 
 const QByteArray Photo("BM\x00\x01photo d'Alice", 18);
 

@@ -24,17 +24,7 @@ namespace tst_doublons {
 using testsupport::child;
 using namespace doublons;
 
-namespace {
-
-QStringList mats(const screenui::TGridRows &rows)
-{
-    QStringList out;
-    for (const QVariantList &r : rows)
-        out << r.at(ColMat).toString();
-    return out;
-}
-
-} // namespace
+QStringList mats(const screenui::TGridRows &rows) { return testsupport::columnTexts(rows, ColMat); }
 
 // The duplicate search, its deletion of exactly the selected rows, its
 // printed list.

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QSqlDatabase>
 #include <QtTest>
+#include "SecondDesk.h"
 #include "TestMain.h"
 
 namespace tst_examen {
@@ -26,25 +27,7 @@ using testsupport::refusal;
 
 namespace {
 
-// Another desk: its own connection to the same year database, autocommitting.
-class OtherDesk {
-public:
-    OtherDesk()
-    {
-        m_db = QSqlDatabase::cloneDatabase(dataModule().yearConnection(), QStringLiteral("other_desk"));
-        m_db.open();
-    }
-    ~OtherDesk()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("other_desk"));
-    }
-    void exec(const QString &sql, const QVariantMap &binds = {}) { TALDataModule::exec(m_db, sql, binds); }
-
-private:
-    QSqlDatabase m_db;
-};
+using seconddesk::OtherDesk;
 
 QStringList matricules(const TListeCandidats &l)
 {

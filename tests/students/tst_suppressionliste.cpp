@@ -22,17 +22,7 @@ namespace tst_suppressionliste {
 using testsupport::child;
 using namespace doublons;
 
-namespace {
-
-QStringList mats(const screenui::TGridRows &rows)
-{
-    QStringList out;
-    for (const QVariantList &r : rows)
-        out << r.at(ColMat).toString();
-    return out;
-}
-
-} // namespace
+QStringList mats(const screenui::TGridRows &rows) { return testsupport::columnTexts(rows, ColMat); }
 
 // The grouped deletion: the list of a class, "no payment", and the deletion
 // of exactly the selected students in one transaction.

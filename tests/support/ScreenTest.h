@@ -2,6 +2,7 @@
 #include "core/AppException.h"
 #include "core/ReferenceRules.h"
 #include "ui/ModalRunner.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QDialog>
 #include <QList>
@@ -59,6 +60,15 @@ inline QStringList columnTexts(const QTableView *g, int col)
     const QAbstractItemModel *m = g->model();
     for (int r = 0; m && r < m->rowCount(); ++r)
         out << m->index(r, col).data().toString();
+    return out;
+}
+
+// The texts of one column of rows a screen fills its grid from.
+inline QStringList columnTexts(const screenui::TGridRows &rows, int col)
+{
+    QStringList out;
+    for (const QVariantList &r : rows)
+        out << r.at(col).toString();
     return out;
 }
 

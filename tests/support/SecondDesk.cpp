@@ -75,4 +75,19 @@ bool waitUntilBlocked(TestDatabase &db, const QProcess &desk)
     return false;
 }
 
+OtherDesk::OtherDesk()
+{
+    m_db = QSqlDatabase::cloneDatabase(dataModule().yearConnection(), QStringLiteral("other_desk"));
+    m_db.open();
+}
+
+OtherDesk::~OtherDesk()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other_desk"));
+}
+
+void OtherDesk::exec(const QString &sql, const QVariantMap &binds) { TALDataModule::exec(m_db, sql, binds); }
+
 } // namespace seconddesk

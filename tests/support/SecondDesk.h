@@ -4,8 +4,10 @@
 // desk connects to the test's databases, prints "ready", does it and prints
 // the outcome on its standard output.
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class QProcess;
 class TALDataModule;
@@ -27,4 +29,18 @@ QString nextLine(QProcess &desk);
 // database has been running for 300 ms (it waits on a lock); false after a
 // minute or when the desk has ended.
 bool waitUntilBlocked(TestDatabase &db, const QProcess &desk);
+
+// Another desk inside the test's own process: its own connection to the same
+// year database, autocommitting.
+class OtherDesk {
+public:
+    OtherDesk();
+    ~OtherDesk();
+    OtherDesk(const OtherDesk &) = delete;
+    OtherDesk &operator=(const OtherDesk &) = delete;
+    void exec(const QString &sql, const QVariantMap &binds = {});
+
+private:
+    QSqlDatabase m_db;
+};
 } // namespace seconddesk
