@@ -4,8 +4,8 @@
 // class in a process of its own, named on the command line:
 //   payments_tests tst_versement [Qt Test options...]
 // Each test file ends with TUITIONIX_TEST_MAIN(Class) (or the GUI-less form)
-// where a standalone test would have QTEST_MAIN(Class); a file with a main of
-// its own turns it into a function and names it with TUITIONIX_TEST_ENTRY.
+// where a standalone test would have QTEST_MAIN(Class), or
+// TUITIONIX_TEST_MAIN_WITH_DESK when its program doubles as a second desk.
 #include <QtTest>
 
 namespace testmain {
@@ -31,8 +31,6 @@ inline constexpr const char *kNameVariable = "TUITIONIX_TEST_NAME";
 
 #define TUITIONIX_TEST_MAIN(TestObject) TUITIONIX_TEST_WRAPPER(TestObject, QTEST_MAIN_SETUP())
 #define TUITIONIX_TEST_GUILESS_MAIN(TestObject) TUITIONIX_TEST_WRAPPER(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
-#define TUITIONIX_TEST_ENTRY(function)                                                                         \
-    [[maybe_unused]] static const bool tuitionixRegistered##function = testmain::add(__FILE__, &function);
 // A test whose program also serves as its second desk (support/SecondDesk.h):
 // with `variable` in the environment it runs `desk` instead of the tests.
 #define TUITIONIX_TEST_MAIN_WITH_DESK(TestObject, variable, desk)                                              \
