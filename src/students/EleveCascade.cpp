@@ -3,6 +3,7 @@
 
 #include "core/ALDataModuleU.h"
 #include "core/TransactionGuard.h"
+#include "core/TransactionOutcome.h"
 #include "core/AppException.h"
 #include "core/Session.h"
 #include "core/UnitJournal.h"
@@ -101,6 +102,10 @@ TDeleteElevesResult deleteListEleves(const QString &login, const QStringList &ma
                               QLatin1Char(']'),
                           journal::DomaineEleves, journal::OperationSuppression);
         guard.commit();
+    } catch (const TUncertainOutcome &) {
+        // The deletion may be recorded: its own words, never "annulée".
+        dm.CloseAllDataSet();
+        throw;
     } catch (const TAppException &e) {
         dm.CloseAllDataSet();
         throw TAppException(QStringLiteral("Une erreur est survenue. Opération annulée.") + e.message());

@@ -30,7 +30,9 @@ void deleteEleveCascade(const QString &matricule);
 // Deletes a list of students in one transaction with one journal entry under
 // `login`; needs "ELEVE_SUPPRESSION" and write permission (TRefusal otherwise). Refused students are kept and reported; the others are deleted.
 // On a failed statement nothing is deleted and TAppException
-// "Une erreur est survenue. Opération annulée." + the error's text is thrown.
+// "Une erreur est survenue. Opération annulée." + the error's text is thrown;
+// when the answer to COMMIT is lost, TUncertainOutcome as it is (the deletion
+// may have been recorded).
 TDeleteElevesResult deleteListEleves(const QString &login, const QStringList &matricules);
 
 // Gives a student just placed in a class a placeholder line in the grade

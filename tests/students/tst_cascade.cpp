@@ -1,3 +1,5 @@
+#include "../payments/CutProxy.h"
+#include "ScreenTest.h"
 #include "StudentFixture.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
@@ -6,8 +8,10 @@
 #include "core/ReferenceRules.h"
 #include "core/Session.h"
 #include "core/TransactionGuard.h"
+#include "core/TransactionOutcome.h"
 #include "students/Effectif.h"
 #include "students/EleveCascade.h"
+#include "students/UnitRechercheDesDoublons.h"
 
 #include <QSqlDatabase>
 #include <QtTest>
@@ -194,6 +198,50 @@ private slots:
         QCOMPARE(allRows(), before);
         QCOMPARE(effectif::stored(QStringLiteral("6EA")), 9);
         QCOMPARE(db->count(QStringLiteral("journal")), 0);
+    }
+
+    // The connection is cut as COMMIT leaves: the deletion may or may not be
+    // recorded. The operation and the deleting screens say the outcome is
+    // unknown, never that the deletion was cancelled.
+    void lostCommitIsNotCalledCancelled_data()
+    {
+        QTest::addColumn<bool>("viaScreen");
+        QTest::newRow("operation") << false;
+        QTest::newRow("deleting screens") << true;
+    }
+    void lostCommitIsNotCalledCancelled()
+    {
+        QFETCH(bool, viaScreen);
+        school();
+        CutProxy relais(TestDatabase::port().toInt());
+        TSession parRelais = session();
+        parRelais.Serveur = QStringLiteral("127.0.0.1");
+        parRelais.Port = QString::number(relais.port());
+        QVERIFY_THROWS_NO_EXCEPTION(dataModule().configureYearConnection(parRelais, db->yearDatabase()));
+        relais.arm(CutProxy::Cut::BeforeCommit);
+
+        QString message;
+        if (viaScreen) {
+            services.prompts.answers << true; // the irreversible-deletion question
+            QVERIFY_THROWS_NO_EXCEPTION(supprimerElevesChoisis({QStringLiteral("A1")}));
+            const QStringList errors = services.prompts.texts(TPromptService::Kind::Error);
+            QCOMPARE(errors.size(), 1);
+            message = errors.first();
+            QCOMPARE(services.sounds.played, QList<TSound>{TSound::Echec});
+        } else {
+            try {
+                deleteListEleves(QStringLiteral("admin"), {QStringLiteral("A1")});
+                QFAIL("the lost commit was reported as done");
+            } catch (const TUncertainOutcome &e) {
+                message = e.message();
+            } catch (const TAppException &e) {
+                QFAIL(qPrintable(QStringLiteral("not an unknown outcome: ") + e.message()));
+            }
+        }
+        QVERIFY(relais.cutDone());
+        QVERIFY(!dataModule().InTransaction());
+        QVERIFY2(!message.contains(QStringLiteral("annulée")), qPrintable(message));
+        QCOMPARE(message, outcome::uncertainCommitText());
     }
 
     void singleCascadeRefusesAValidReceipt()
