@@ -67,6 +67,29 @@ bool ouvrirSurServeur(QSqlDatabase &db)
     }
 }
 
+// The earlier year's decisions, one row per student at most. The table is the
+// grade-keeping application's: its rows may carry no id to date them (then the
+// best average stands), or the table may be missing (then no decision).
+QString jointureDecision(const TConnexionAnterieure &c)
+{
+    QSqlQuery q = lire(c,
+                       QStringLiteral("SELECT LOWER(COLUMN_NAME) FROM information_schema.COLUMNS "
+                                      "WHERE TABLE_SCHEMA = :base AND TABLE_NAME = 'decision'"),
+                       {{QStringLiteral("base"), c.base()}});
+    QSet<QString> colonnes;
+    while (q.next())
+        colonnes.insert(q.value(0).toString());
+    for (const char *requise : {"mat", "moyenne", "decision"})
+        if (!colonnes.contains(QLatin1String(requise)))
+            return QStringLiteral("LEFT JOIN (SELECT NULL AS mat, NULL AS moyenne, NULL AS decision FROM DUAL WHERE 1 = 0) D "
+                                  "ON D.mat = E.mat ");
+    const QString ordre = colonnes.contains(QStringLiteral("id")) ? QStringLiteral("D2.id DESC")
+                                                                  : QStringLiteral("D2.moyenne DESC, D2.decision DESC");
+    return QStringLiteral("LEFT JOIN (SELECT D2.mat, D2.moyenne, D2.decision, ROW_NUMBER() OVER (PARTITION BY D2.mat "
+                          "ORDER BY ")
+           + ordre + QStringLiteral(") AS rang FROM decision D2) D ON D.mat = E.mat AND D.rang = 1 ");
+}
+
 struct TAncien {
     QString nom, prenom, nat, tel, adr, typ;
     QVariant matNational, sexe, pere, mere, tuteur, dnais, lnais;
@@ -200,10 +223,9 @@ screenui::TGridRows charger(const TConnexionAnterieure &c, const TFiltre &f)
         "FROM eleve E INNER JOIN personne P ON P.mat = E.mat "
         "INNER JOIN classe C ON C.code = E.idclasse "
         "INNER JOIN niveau N ON N.code = C.niv "
-        "INNER JOIN section S ON S.id = N.id_section "
-        "LEFT JOIN decision D ON D.id = (SELECT MAX(D2.id) FROM decision D2 WHERE D2.mat = E.mat) "
-        "WHERE NOT EXISTS (SELECT 1 FROM `")
-                  + courante + QStringLiteral("`.eleve EE WHERE EE.mat = E.mat)");
+        "INNER JOIN section S ON S.id = N.id_section ")
+                  + jointureDecision(c) + QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM `") + courante
+                  + QStringLiteral("`.eleve EE WHERE EE.mat = E.mat)");
     if (!f.idSection.isNull()) {
         sql += QStringLiteral(" AND S.id = :idSection");
         b.insert(QStringLiteral("idSection"), f.idSection);
@@ -323,7 +345,8 @@ TResultatAjout ajouterAnciensEleves(const TConnexionAnterieure &c, const QString
             a.tel = q.value(4).toString();
             a.adr = q.value(5).toString();
             a.typ = q.value(6).toString();
-            a.matNational = q.value(7);
+            // Stored trimmed, as the registration screens store it.
+            a.matNational = q.value(7).isNull() ? q.value(7) : QVariant(q.value(7).toString().trimmed());
             a.sexe = q.value(8);
             a.pere = q.value(9);
             a.mere = q.value(10);
@@ -399,6 +422,12 @@ TResultatAjout ajouterAnciensEleves(const TConnexionAnterieure &c, const QString
                                             + QStringLiteral(" est déjà attribué à un autre élève.")});
             continue;
         }
+        if (photosPresentes.contains(mat)) {
+            result.ecartes.append({mat, QStringLiteral("L'élève ") + mat + QStringLiteral(" - ") + nom
+                                            + QStringLiteral(" n'a pas été ajouté : une photo porte déjà le matricule ")
+                                            + mat + QStringLiteral(" cette année.")});
+            continue;
+        }
         dm.execYear(QStringLiteral("INSERT INTO personne (mat, nom, pnom, nat, tel, adr, typ) "
                                    "VALUES (:mat, :nom, :pnom, :nat, :tel, :adr, :typ)"),
                     {{QStringLiteral("mat"), mat},
@@ -408,8 +437,7 @@ TResultatAjout ajouterAnciensEleves(const TConnexionAnterieure &c, const QString
                      {QStringLiteral("tel"), a.tel},
                      {QStringLiteral("adr"), a.adr},
                      {QStringLiteral("typ"), a.typ}});
-        // A photo stored this year is more recent than last year's.
-        if (photos.contains(mat) && !photosPresentes.contains(mat))
+        if (photos.contains(mat))
             dm.execYear(QStringLiteral("INSERT INTO photos (matricule, photo) VALUES (:mat, :photo)"),
                         {{QStringLiteral("mat"), mat}, {QStringLiteral("photo"), photos.value(mat)}});
         const bool redoublant = a.ordre >= 0 && a.ordre == ordreNouveau;

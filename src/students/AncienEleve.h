@@ -84,13 +84,14 @@ struct TResultatAjout {
 };
 
 // Re-registers the students in the class of the current year, in one
-// transaction: person, photo (a photo already stored this year is kept) and
-// student rows with their earlier values, the same matricule, repeating when
-// the new level has the rank of his own earlier level, not in good standing
-// until the fees say so; the class's head count, the compulsory fees of its
-// level (enrolment hook), grade placeholders and one journal entry each.
-// A student whose matricule or national matricule is already taken in the
-// current year is left out with the reason; the others go through.
+// transaction: person, photo and student rows with their earlier values, the
+// same matricule, repeating when the new level has the rank of his own earlier
+// level, not in good standing until the fees say so; the class's head count,
+// the compulsory fees of its level (enrolment hook), grade placeholders and
+// one journal entry each. A student whose matricule already has a person,
+// student or photo row in the current year, or whose national matricule
+// (blank counts as none) another student holds, is left out with the reason;
+// the others go through.
 // Needs "AJOUT_ANCIEN_ELEVE".
 TResultatAjout ajouterAnciensEleves(const TConnexionAnterieure &c, const QStringList &matricules,
                                     const QString &codeClasse);

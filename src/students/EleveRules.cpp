@@ -52,8 +52,13 @@ QString checkTelephoneParent(const QString &anneeScolaire, const QString &teleph
 
 bool matriculeNationnalAlreadyUsed(const QString &matricule, const QString &matriculeNationnal, bool verrou)
 {
-    QVariantMap binds{{QStringLiteral("mat_nationnal"), matriculeNationnal}};
-    QString sql = QStringLiteral("SELECT mat FROM eleve WHERE mat_nationnal = :mat_nationnal");
+    // Blank is no national matricule (screens store it as ''): never taken.
+    const QString nat = matriculeNationnal.trimmed();
+    if (nat.isEmpty())
+        return false;
+    // The stored value's trimmed form, the one its unique key holds.
+    QVariantMap binds{{QStringLiteral("mat_nationnal"), nat}};
+    QString sql = QStringLiteral("SELECT mat FROM eleve WHERE mat_nationnal_unique = :mat_nationnal");
     if (!matricule.isEmpty()) {
         sql += QStringLiteral(" AND mat != :matricule");
         binds.insert(QStringLiteral("matricule"), matricule);

@@ -22,9 +22,10 @@ bool phoneNumberRequired(const QString &anneeScolaire);
 // The refusal text, or empty when the phone passes.
 QString checkTelephoneParent(const QString &anneeScolaire, const QString &telephone);
 
-// True when another student holds that national matricule; the student of
-// `matricule` (empty for a new one) is left out. With verrou, a locking read
-// for use inside the transaction that writes the student.
+// True when another student holds that national matricule, both compared
+// without surrounding spaces; a blank one (empty or spaces) is never taken.
+// The student of `matricule` (empty for a new one) is left out. With verrou, a
+// locking read for use inside the transaction that writes the student.
 bool matriculeNationnalAlreadyUsed(const QString &matricule, const QString &matriculeNationnal, bool verrou = false);
 // Inside the writing transaction: refuses (TRefusal warning, the text below)
 // a non-empty national matricule another student holds, under lock.

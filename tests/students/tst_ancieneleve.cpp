@@ -252,6 +252,93 @@ private slots:
         QCOMPARE(eleveField(QStringLiteral("O2"), QStringLiteral("redoublant")), QStringLiteral("0"));
     }
 
+    // A blank national matricule (NULL, '' as the registration screens store
+    // it, or spaces) is no national matricule and never a conflict; a real one
+    // is compared without its surrounding spaces.
+    void blankNationalMatricule_data()
+    {
+        QTest::addColumn<QVariant>("ancien");  // O2's, in the earlier year
+        QTest::addColumn<QVariant>("courant"); // C1's, this year
+        QTest::addColumn<bool>("added");
+        const QVariant null{QMetaType::fromType<QString>()};
+        QTest::newRow("'' on both sides") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral("")) << true;
+        QTest::newRow("spaces, then ''") << QVariant(QStringLiteral("   ")) << QVariant(QStringLiteral("")) << true;
+        QTest::newRow("'', then spaces") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral("  ")) << true;
+        QTest::newRow("NULL, then ''") << null << QVariant(QStringLiteral("")) << true;
+        QTest::newRow("'', then NULL") << QVariant(QStringLiteral("")) << null << true;
+        QTest::newRow("the same one, spaces around") << QVariant(QStringLiteral(" NAT-5 ")) << QVariant(QStringLiteral("NAT-5"))
+                                                     << false;
+    }
+    void blankNationalMatricule()
+    {
+        QFETCH(QVariant, ancien);
+        QFETCH(QVariant, courant);
+        QFETCH(bool, added);
+        old(QStringLiteral("UPDATE eleve SET mat_nationnal = :n WHERE mat = 'O2'"), {{QStringLiteral("n"), ancien}});
+        db->exec(QStringLiteral("UPDATE eleve SET mat_nationnal = :n WHERE mat = 'C1'"), {{QStringLiteral("n"), courant}});
+        TConnexionAnterieure c(ancienne);
+        TResultatAjout r;
+        QVERIFY_THROWS_NO_EXCEPTION(r = ajouterAnciensEleves(c, {QStringLiteral("O2")}, QStringLiteral("5EA")));
+        QCOMPARE(r.ajoutes, added ? QStringList{QStringLiteral("O2")} : QStringList{});
+        QCOMPARE(db->count(QStringLiteral("eleve"), QStringLiteral("mat = 'O2'")), added ? 1 : 0);
+        if (!added)
+            QCOMPARE(r.ecartesText(), QStringLiteral("L'élève O2 - ESSOMBA Bruno n'a pas été ajouté : son matricule "
+                                                     "nationnal NAT-5 est déjà attribué à un autre élève."));
+    }
+
+    // A photo row stored this year under his matricule leaves the student out
+    // with the reason, as the other rows of that matricule do; it stays as it is.
+    void photoAlreadyStoredLeavesHimOut()
+    {
+        db->exec(QStringLiteral("INSERT INTO photos (matricule, photo) VALUES ('O1', 'nouvelle')"));
+        TConnexionAnterieure c(ancienne);
+        TResultatAjout r;
+        QVERIFY_THROWS_NO_EXCEPTION(r = ajouterAnciensEleves(c, {QStringLiteral("O1"), QStringLiteral("O2")},
+                                                             QStringLiteral("5EA")));
+        QCOMPARE(r.ajoutes, QStringList{QStringLiteral("O2")});
+        QCOMPARE(r.ecartesText(), QStringLiteral("L'élève O1 - NGONO Alice n'a pas été ajouté : une photo porte déjà le "
+                                                 "matricule O1 cette année."));
+        QCOMPARE(db->count(QStringLiteral("personne"), QStringLiteral("mat = 'O1'")), 0);
+        QCOMPARE(db->count(QStringLiteral("eleve"), QStringLiteral("mat = 'O1'")), 0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT photo FROM photos WHERE matricule = 'O1'")).toByteArray(),
+                 QByteArray("nouvelle"));
+        QCOMPARE(db->count(QStringLiteral("journal"), QStringLiteral("libelle LIKE '%O1%'")), 0);
+    }
+
+    // The decision table belongs to the grade-keeping application and may have
+    // no id column, or be missing: the grid and its decision filter still
+    // work, one line per student (his latest decision when rows can be dated,
+    // else his best average).
+    void decisionTableOfTheGradeApplication_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("promoted");
+        QTest::addColumn<QString>("decisionO2");
+        QTest::newRow("with id") << "" << QStringList{"O2", "O1"} << "Promu(e)";
+        QTest::newRow("without id") << "ALTER TABLE decision DROP COLUMN id" << QStringList{"O2", "O1"} << "Promu(e)";
+        QTest::newRow("no decision table") << "DROP TABLE decision" << QStringList{} << "";
+    }
+    void decisionTableOfTheGradeApplication()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, promoted);
+        QFETCH(QString, decisionO2);
+        // O2 was given a second, later decision.
+        old(QStringLiteral("INSERT INTO decision (mat, moyenne, decision) VALUES ('O2', 11, 'Promu(e)')"));
+        if (!change.isEmpty())
+            old(change);
+        TConnexionAnterieure c(ancienne);
+        screenui::TGridRows rows;
+        QVERIFY_THROWS_NO_EXCEPTION(rows = charger(c, {}));
+        QCOMPARE(mats(rows), (QStringList{"O2", "O1", "O'3"}));
+        QCOMPARE(rows.first().value(ColDecision).toString(), decisionO2);
+        TFiltre f;
+        f.decision = Decision::Promu;
+        f.moyenne = 10;
+        QVERIFY_THROWS_NO_EXCEPTION(rows = charger(c, f));
+        QCOMPARE(mats(rows), promoted);
+    }
+
     void levelQuestions_data()
     {
         QTest::addColumn<int>("nouveau");
