@@ -95,10 +95,12 @@ TEleve lireEleve(const QString &matricule)
 
 QString verifier(const TEleve &eleve)
 {
+    // Each check after the age's adds its line with its own leading break,
+    // so the text is shown as collected.
     QString erreurs;
     if (!eleve.dateNaissance.isValid()) {
         // Without a birth date there is no age to check and nothing to certify.
-        erreurs += QStringLiteral("\r\n- Veuillez saisir la date de naissance de cet élève");
+        erreurs += QStringLiteral("- Veuillez saisir la date de naissance de cet élève");
     } else {
         QString message;
         if (!checkAgeEleve(eleve.dateNaissance, message))
@@ -108,9 +110,6 @@ QString verifier(const TEleve &eleve)
         erreurs += QStringLiteral("\r\n- Veuillez saisir le lieu de naissance de cet élève");
     if (eleve.mere.trimmed().isEmpty())
         erreurs += QStringLiteral("\r\n- Veuillez saisir les noms des parents de cet élève");
-    // The first line starts the message.
-    if (erreurs.startsWith(QLatin1String("\r\n")))
-        erreurs.remove(0, 2);
     return erreurs;
 }
 

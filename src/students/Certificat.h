@@ -40,7 +40,9 @@ struct TEleve {
 };
 // TRefusal when no student has that matricule.
 TEleve lireEleve(const QString &matricule);
-// Every failed check, one per line; empty when the certificate may print.
+// Every failed check, empty when the certificate may print: the birth date
+// (missing, or an age outside the limits) first, then each other check on a
+// line of its own that starts with "\r\n" (so the text may start with one).
 QString verifier(const TEleve &eleve);
 
 // Reads, checks and lays the certificate out. TRefusal for a failed check or

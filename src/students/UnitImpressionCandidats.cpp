@@ -224,8 +224,12 @@ TFormParamImprimeCandidatExamen::TFormParamImprimeCandidatExamen(QWidget *parent
 
     connect(m_tout, &QCheckBox::clicked, this, [this] { CheckBoxToutSelectionnerClick(); });
     connect(m_liste, &QListWidget::itemChanged, this, [this] { majSelection(); });
-    if (refus().isEmpty())
+    if (refus().isEmpty()) {
+        // Opens on the first exam's own layout; from then on the user chooses.
+        if (examen())
+            m_format->setCurrentIndex(examens::estBEPC(examen()->GetNom()) ? 1 : 0);
         refresh();
+    }
 }
 
 void TFormParamImprimeCandidatExamen::open(QWidget *parent) { ouvrir(new TFormParamImprimeCandidatExamen(parent)); }
@@ -241,8 +245,6 @@ void TFormParamImprimeCandidatExamen::refresh()
                 m_candidats = examens::candidatsAImprimer(examen()->GetId(), examen()->GetNom(), serie()->GetNum(),
                                                           serie()->GetNom(), enRegleSeulement(), true);
             });
-            // The layout follows the exam; the user may still change it.
-            m_format->setCurrentIndex(examens::estBEPC(examen()->GetNom()) ? 1 : 0);
         }
         for (const auto &c : m_candidats) {
             auto *item = new QListWidgetItem(examens::texteLigneImpression(*c), m_liste);

@@ -209,14 +209,21 @@ private slots:
     {
         QTest::addColumn<QString>("set");
         QTest::addColumn<QString>("message");
+        // Each line after the age check starts with its own line break.
         QTest::newRow("place and parents") << "lnais = '', mere = '  '"
-                                           << "- Veuillez saisir le lieu de naissance de cet élève\r\n"
+                                           << "\r\n- Veuillez saisir le lieu de naissance de cet élève\r\n"
                                               "- Veuillez saisir les noms des parents de cet élève";
+        QTest::newRow("parents only") << "mere = NULL" << "\r\n- Veuillez saisir les noms des parents de cet élève";
         QTest::newRow("too young and no place") << "dnais = DATE_SUB(CURDATE(), INTERVAL 3 YEAR), lnais = NULL"
                                                 << "- Age invalide - Elève trop jeune\r\n"
                                                    "- Veuillez saisir le lieu de naissance de cet élève";
         QTest::newRow("too old") << "dnais = '1950/01/01'" << "- Age invalide - Elève trop vieux";
+        // No birth date: no age to check and nothing to certify; it stands
+        // where the age check's line does.
         QTest::newRow("no birth date") << "dnais = NULL" << "- Veuillez saisir la date de naissance de cet élève";
+        QTest::newRow("no birth date nor place") << "dnais = NULL, lnais = ' '"
+                                                 << "- Veuillez saisir la date de naissance de cet élève\r\n"
+                                                    "- Veuillez saisir le lieu de naissance de cet élève";
     }
     void checksAreCollectedBeforeRefusing()
     {

@@ -595,6 +595,40 @@ private slots:
         doc.exportPdf(testOutputDir(QStringLiteral("students")) + QStringLiteral("/bordereau-bepc.pdf"));
     }
 
+    // The slip's layout is the user's choice: it opens on the first exam's
+    // own layout, then stays as chosen whatever exam or series comes next,
+    // and the print uses it.
+    void slipLayoutIsTheUsersChoice()
+    {
+        TFormParamImprimeCandidatExamen f;
+        QVERIFY(f.refus().isEmpty());
+        auto *format = child<QComboBox>(&f, QStringLiteral("ComboBoxFormat"));
+        auto *examen = child<QComboBox>(&f, QStringLiteral("ComboBoxExamen"));
+        auto *serie = child<QComboBox>(&f, QStringLiteral("ComboBoxSerie"));
+        QCOMPARE(examen->currentText(), QStringLiteral("BEPC"));
+        QCOMPARE(format->currentText(), QStringLiteral("BEPC"));
+        format->setCurrentText(QStringLiteral("BAC/Probatoire"));
+        examen->setCurrentIndex(examen->findText(QStringLiteral("PROBATOIRE")));
+        examen->setCurrentIndex(examen->findText(QStringLiteral("BEPC")));
+        QCOMPARE(format->currentText(), QStringLiteral("BAC/Probatoire"));
+
+        examen->setCurrentIndex(examen->findText(QStringLiteral("PROBATOIRE")));
+        format->setCurrentText(QStringLiteral("BEPC"));
+        serie->setCurrentIndex(serie->findText(QStringLiteral("C")));
+        serie->setCurrentIndex(serie->findText(QStringLiteral("A")));
+        QCOMPARE(format->currentText(), QStringLiteral("BEPC"));
+        // Bella, the PROBATOIRE A candidate, printed on the BEPC slip.
+        child<QCheckBox>(&f, QStringLiteral("CheckBoxEnRegle"))->setChecked(false);
+        f.refresh();
+        auto *liste = child<QListWidget>(&f, QStringLiteral("CheckListBoxCandidats"));
+        QCOMPARE(liste->count(), 1);
+        liste->item(0)->setCheckState(Qt::Checked);
+        f.BitBtnImprimerClick();
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(format->currentText(), QStringLiteral("BEPC"));
+        QVERIFY(!printed.first().first.texts(QStringLiteral("QRLabelCodeCentre")).isEmpty());
+    }
+
     void printingTickedCandidates()
     {
         candidature(QStringLiteral("E1"), 1, 3, QStringLiteral("I"), QStringLiteral("MUS"));
