@@ -6,6 +6,7 @@
 #include "core/SqlLists.h"
 #include "core/SqlText.h"
 #include "core/UnitParametre.h"
+#include "reports/ProductLogo.h"
 #include "reports/QrCode.h"
 #include "reports/Report.h"
 
@@ -72,6 +73,9 @@ TEntete lireEntete()
     h.tel = p("VELTOR_SCHOOL_PHONE_NUMBER");
     h.localisation = p("VELTOR_SCHOOL_LOCATION");
     h.logo = imageParam(annee, "VELTOR_LOGO_ETABLISSEMENT");
+    // No picture of the school's own: the application's logo, as the main window shows.
+    if (h.logo.isNull())
+        h.logo = productLogoImage(256);
     h.signature = imageParam(annee, "VELTOR_SIGNATURE_RESPONSABLE");
     h.cachet = imageParam(annee, "VELTOR_STAMP_SCHOOL");
     return h;
@@ -152,7 +156,7 @@ QString sexeLibelle(const QString &s)
         return QStringLiteral("Féminin");
     if (s == QLatin1String("M"))
         return QStringLiteral("Masculin");
-    return s;
+    return {};
 }
 
 QString dateCarte(const QDateTime &d) { return d.isValid() ? d.date().toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
@@ -184,6 +188,15 @@ QStringList ajouterCarte(TReportBand *band, double x0, const QString &side, TTyp
         names << e->name();
         return e;
     };
+    // The caption "Année/Year" and the year beside it: the caption ends where
+    // the year starts, at the middle of r (or 15 mm into it).
+    const auto annee = [&](const QRectF &r, const QFont &f, bool centre) {
+        const double split = centre ? r.center().x() : r.left() + 15;
+        label(QStringLiteral("QRLabelAnnee"), QStringLiteral("Année/Year"),
+              QRectF(r.left(), r.top(), split - 0.6 - r.left(), r.height()), f, Qt::AlignRight | Qt::AlignVCenter);
+        label(QStringLiteral("QRLabelAnneeValeur"), h.annee, QRectF(split + 0.6, r.top(), r.right() - split - 0.6, r.height()),
+              f);
+    };
     TReportElement *frame = band->addFrame(nm(QStringLiteral("QRShapeCarte")), QRectF(x0, 0, CardW, CardH), 0.3);
     names << frame->name();
 
@@ -206,20 +219,17 @@ QStringList ajouterCarte(TReportBand *band, double x0, const QString &side, TTyp
         }
         image(QStringLiteral("QRImageLogo"), h.logo, QRectF((CardW - 7.4) / 2, 0.5, 7.4, 7.4));
         y = 8.2;
-        label(QStringLiteral("QRLabelNomEtablissement"),
-              h.nomEn.isEmpty() ? h.nomFr : h.nomFr + QLatin1Char('/') + h.nomEn, QRectF(1, y, CardW - 2, 3), smallBold,
-              Qt::AlignCenter)
+        label(QStringLiteral("QRLabelNomEtablissement"), h.nomFr + QLatin1Char('/') + h.nomEn, QRectF(1, y, CardW - 2, 3),
+              smallBold, Qt::AlignCenter)
             ->setWordWrap(false);
         y += 3.2;
     } else if (type == TTypeCarte::Identite) {
         image(QStringLiteral("QRImageLogo"), h.logo, QRectF(1.5, 1, 11, 11));
-        label(QStringLiteral("QRLabelNomEtablissement"),
-              h.nomEn.isEmpty() ? h.nomFr : h.nomFr + QLatin1Char('/') + h.nomEn, QRectF(13, 1, CardW - 14, 3.4),
-              smallBold, Qt::AlignCenter);
+        label(QStringLiteral("QRLabelNomEtablissement"), h.nomFr + QLatin1Char('/') + h.nomEn,
+              QRectF(13, 1, CardW - 14, 3.4), smallBold, Qt::AlignCenter);
         label(QStringLiteral("QRLabelAdresse"), QStringLiteral("BP ") + h.bp + QStringLiteral(" / Tel : ") + h.tel,
               QRectF(13, 4.6, CardW - 14, 2.8), small, Qt::AlignCenter);
-        label(QStringLiteral("QRLabelAnnee"), QStringLiteral("Année/Year : ") + h.annee, QRectF(13, 7.6, CardW - 14, 2.8),
-              smallBold, Qt::AlignCenter);
+        annee(QRectF(13, 7.6, CardW - 14, 2.8), smallBold, true);
         y = 11.4;
     } else {
         image(QStringLiteral("QRImageLogo"), h.logo, QRectF(1.5, 1, 11, 11));
@@ -232,8 +242,7 @@ QStringList ajouterCarte(TReportBand *band, double x0, const QString &side, TTyp
               tiny, Qt::AlignCenter);
         label(QStringLiteral("QRLabelTelephone"), QStringLiteral("Tel. ") + h.tel, QRectF(13, 8.1, CardW - 14, 2.4),
               tiny, Qt::AlignCenter);
-        label(QStringLiteral("QRLabelAnnee"), QStringLiteral("Année/Year : ") + h.annee, QRectF(13, 10.2, CardW - 14, 2.2),
-              tinyBold, Qt::AlignCenter);
+        annee(QRectF(13, 10.2, CardW - 14, 2.2), tinyBold, true);
         y = 12.6;
     }
     const QString titreCarte = type == TTypeCarte::Acces ? QStringLiteral("CARTE D'ACCES/ACCESS CARD")
@@ -281,7 +290,7 @@ QStringList ajouterCarte(TReportBand *band, double x0, const QString &side, TTyp
         const QString c = l.second;
         const double droite = c == QLatin1String("parents") ? CardW - 1 : rightEdge;
         const QRectF cell(lx + labelW, ly, droite - lx - labelW, lineH);
-        label(QStringLiteral("QRLabelLib_") + c, l.first + QStringLiteral(" :"), QRectF(lx, ly, labelW, lineH), tiny);
+        label(QStringLiteral("QRLabelLib_") + c, l.first, QRectF(lx, ly, labelW, lineH), tiny);
         if (type == TTypeCarte::Identite && (c == QLatin1String("nomcomplet") || c == QLatin1String("parents"))) {
             // Long names and the parents line go over two lines, cut by
             // construire() to the cell: a wrapped field would make the card grow.
@@ -307,8 +316,7 @@ QStringList ajouterCarte(TReportBand *band, double x0, const QString &side, TTyp
     } else {
         const double fy = CardH - 9.5;
         if (modele == TModele::Standard)
-            label(QStringLiteral("QRLabelAnnee"), QStringLiteral("Année/Year : ") + h.annee, QRectF(1.5, CardH - 3.6, 30, 3),
-                  smallBold);
+            annee(QRectF(1.5, CardH - 3.6, 32, 3), smallBold, false);
         const double sx = CardW - 36;
         label(QStringLiteral("QRLabelQualiteResponsable"), h.qualite, QRectF(sx, fy - 0.2, 34, 2.6), tinyBold,
               Qt::AlignCenter);

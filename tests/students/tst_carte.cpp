@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "core/UnitParametre.h"
 #include "fees/FraisParEleve.h"
+#include "reports/ProductLogo.h"
 #include "reports/QrCode.h"
 #include "reports/ReportOutput.h"
 #include "students/CarteEleve.h"
@@ -331,6 +332,98 @@ private slots:
             QCOMPARE(QString(l1 + l2).remove(QLatin1Char(' ')),
                      QString(pere + QLatin1Char('/') + mere + QStringLiteral("/699000000")).remove(QLatin1Char(' ')));
             QCOMPARE(allItems(d, QStringLiteral("QRShapeCarteG")).first().rect.height(), 54.0);
+        }
+    }
+
+    // The school's logo, else the application's own one, on every kind of card.
+    void logoFallsBackToTheDefault_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("modele");
+        QTest::addColumn<bool>("parametre");
+        for (bool p : {false, true}) {
+            const char *suffix = p ? "school logo" : "no school logo";
+            QTest::addRow("standard, %s", suffix) << int(carte::TTypeCarte::Identite) << int(carte::TModele::Standard) << p;
+            QTest::addRow("primaire, %s", suffix) << int(carte::TTypeCarte::Identite) << int(carte::TModele::Primaire) << p;
+            QTest::addRow("access, %s", suffix) << int(carte::TTypeCarte::Acces) << int(carte::TModele::Standard) << p;
+        }
+    }
+    void logoFallsBackToTheDefault()
+    {
+        QFETCH(int, type);
+        QFETCH(int, modele);
+        QFETCH(bool, parametre);
+        const QByteArray logo = jpeg(Qt::darkGreen, QSize(64, 64));
+        if (parametre)
+            TParametre::Update(db->yearCode(), QStringLiteral("VELTOR_LOGO_ETABLISSEMENT"), {}, logo, QStringLiteral("IM"),
+                               QStringLiteral("Logo"));
+        insertEleve(*db, QStringLiteral("A001"), QStringLiteral("Atangana"), QStringLiteral("Awa"), QStringLiteral("6EA"));
+        photo(QStringLiteral("A001"), jpeg(Qt::red));
+        std::vector<std::unique_ptr<TCEleve>> eleves;
+        QVERIFY_THROWS_NO_EXCEPTION(eleves = carte::chargerEleves({QStringLiteral("A001")}));
+        TReportDocument doc;
+        QVERIFY_THROWS_NO_EXCEPTION(
+            doc = carte::construire(carte::TTypeCarte(type), carte::TModele(modele), eleves, false));
+        const QList<TLaidItem> items = allItems(doc, QStringLiteral("QRImageLogoG"));
+        QCOMPARE(int(items.size()), 1);
+        const QImage printed = items.first().image;
+        QVERIFY(!printed.isNull());
+        if (parametre)
+            QCOMPARE(printed, QImage::fromData(logo));
+        else
+            QCOMPARE(printed, productLogoImage(printed.width()));
+    }
+
+    // Captions as the cards print them; the school's two names always with
+    // their slash on identity cards; a sex code other than F or M prints nothing.
+    void captionsNamesAndSex_data()
+    {
+        QTest::addColumn<QString>("sexe");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("girl") << "F" << "Féminin";
+        QTest::newRow("boy") << "M" << "Masculin";
+        QTest::newRow("other code") << "X" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void captionsNamesAndSex()
+    {
+        QFETCH(QString, sexe);
+        QFETCH(QString, printed);
+        setParam(QStringLiteral("VELTOR_SCHOOL_NAME_EN"), QString());
+        insertEleve(*db, QStringLiteral("A001"), QStringLiteral("Atangana"), QStringLiteral("Awa"), QStringLiteral("6EA"));
+        db->exec(QStringLiteral("UPDATE eleve SET sexe = :s WHERE mat = 'A001'"), {{QStringLiteral("s"), sexe}});
+        photo(QStringLiteral("A001"), jpeg(Qt::red));
+        std::vector<std::unique_ptr<TCEleve>> eleves;
+        QVERIFY_THROWS_NO_EXCEPTION(eleves = carte::chargerEleves({QStringLiteral("A001")}));
+        const struct {
+            carte::TTypeCarte type;
+            carte::TModele modele;
+            QString caption;
+            QString column;
+        } cards[] = {{carte::TTypeCarte::Identite, carte::TModele::Standard, QStringLiteral("Mat./R. Number"),
+                      QStringLiteral("numero")},
+                     {carte::TTypeCarte::Identite, carte::TModele::Primaire, QStringLiteral("Nom/Name"),
+                      QStringLiteral("nomcomplet")},
+                     {carte::TTypeCarte::Acces, carte::TModele::Standard, QStringLiteral("Matricule/ID number"),
+                      QStringLiteral("mat")}};
+        for (const auto &c : cards) {
+            TReportDocument doc;
+            QVERIFY_THROWS_NO_EXCEPTION(doc = carte::construire(c.type, c.modele, eleves, false));
+            QCOMPARE(allTexts(doc, QStringLiteral("QRLabelLib_") + c.column + QLatin1Char('G')), QStringList{c.caption});
+            for (const TLaidPage &p : doc.pages())
+                for (const TLaidItem &i : p.items)
+                    if (i.element.startsWith(QLatin1String("QRLabelLib_")))
+                        QVERIFY2(!i.text.endsWith(QLatin1Char(':')), qPrintable(i.text));
+            QCOMPARE(allTexts(doc, QStringLiteral("QRLabelAnneeG")), QStringList{QStringLiteral("Année/Year")});
+            QCOMPARE(allTexts(doc, QStringLiteral("QRLabelAnneeValeurG")), QStringList{db->yearCode()});
+            if (c.modele == carte::TModele::Standard && c.type == carte::TTypeCarte::Identite)
+                doc.exportPdf(testOutputDir(QStringLiteral("students")) + QStringLiteral("/identity_cards_standard.pdf"));
+            if (c.type == carte::TTypeCarte::Identite) {
+                QCOMPARE(allTexts(doc, QStringLiteral("QRLabelNomEtablissementG")), QStringList{QStringLiteral("Lycée d'Akwa/")});
+                QCOMPARE(allTexts(doc, QStringLiteral("QRDBText_sexeG")), QStringList{printed});
+            } else {
+                QCOMPARE(allTexts(doc, QStringLiteral("QRLabelNomEtablissementFrG")), QStringList{QStringLiteral("Lycée d'Akwa")});
+            }
         }
     }
 
