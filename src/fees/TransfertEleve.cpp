@@ -33,54 +33,73 @@ QString niveauDe(const QString &codeClasse)
     return v.toString();
 }
 
+// What becomes of the marks of one homework component of the departure class.
+struct TComposante {
+    int id = 0;
+    int destination = 0; // the component of the same title there; 0 when none
+    bool enseignee = false; // the destination teaches its subject
+    bool configuree = false; // the destination has components of that subject and sequence
+};
+
 // Homework components of the departure class (subjects it teaches, sequences
-// 1 to 6) with the component of the same subject, sequence and title in the
-// destination class when that class teaches the subject; 0 when none.
-QList<QPair<int, int>> correspondanceComposantes(const QString &depart, const QString &arrivee)
+// 1 to 6) with what the destination class has for them.
+QList<TComposante> composantesDepart(const QString &depart, const QString &arrivee)
 {
     QSqlQuery q = dm().execYear(
         QStringLiteral(
             "SELECT PD.id, COALESCE((SELECT MIN(PD2.id) FROM proportion_devoirs PD2 "
             "INNER JOIN config_nb_devoir_seq CN2 ON CN2.id = PD2.idconfig "
             "WHERE CN2.classe = :arrivee AND CN2.matiere = CN.matiere AND CN2.sequence = CN.sequence "
-            "AND PD2.intitule = PD.intitule "
-            "AND CN.matiere IN (SELECT CM2.matiere FROM classe_matiere CM2 WHERE CM2.classe = :arrivee_matieres)), 0) "
+            "AND PD2.intitule = PD.intitule), 0), "
+            "EXISTS (SELECT 1 FROM classe_matiere CM2 WHERE CM2.classe = :arrivee_matieres "
+            "AND CM2.matiere = CN.matiere), "
+            "EXISTS (SELECT 1 FROM proportion_devoirs PD3 INNER JOIN config_nb_devoir_seq CN3 ON CN3.id = PD3.idconfig "
+            "WHERE CN3.classe = :arrivee_configuree AND CN3.matiere = CN.matiere AND CN3.sequence = CN.sequence) "
             "FROM proportion_devoirs PD INNER JOIN config_nb_devoir_seq CN ON CN.id = PD.idconfig "
             "WHERE CN.classe = :depart AND CN.sequence BETWEEN 1 AND 6 "
             "AND CN.matiere IN (SELECT CM.matiere FROM classe_matiere CM WHERE CM.classe = :depart_matieres) "
             "ORDER BY PD.id"),
         {{QStringLiteral("arrivee"), arrivee},
          {QStringLiteral("arrivee_matieres"), arrivee},
+         {QStringLiteral("arrivee_configuree"), arrivee},
          {QStringLiteral("depart"), depart},
          {QStringLiteral("depart_matieres"), depart}});
-    QList<QPair<int, int>> out;
+    QList<TComposante> out;
     while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toInt()});
+        out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt() != 0, q.value(3).toInt() != 0});
     return out;
 }
 
+// Marks follow the students into the destination class. A subject it teaches
+// keeps them all: homework marks move to the component of the same subject,
+// sequence and title, and stay on their own while its components of that
+// subject and sequence are not set up (they would otherwise be lost for a
+// missing setting); those set up without that title drop them. A subject it
+// does not teach loses its marks. A class whose subjects are not set up at
+// all keeps everything: nothing says what it does not teach.
 void deplacerNotes(const QStringList &eleves, const QString &depart, const QString &arrivee)
 {
+    if (matieresDeClasse(arrivee).isEmpty())
+        return;
     QList<int> abandonnees;
-    for (const auto &c : correspondanceComposantes(depart, arrivee)) {
-        if (c.second == 0) {
-            abandonnees << c.first;
-            continue;
+    for (const TComposante &c : composantesDepart(depart, arrivee)) {
+        if (c.enseignee && c.destination != 0) {
+            QVariantMap b{{QStringLiteral("nouvelle"), c.destination}, {QStringLiteral("ancienne"), c.id}};
+            dm().execYear(QStringLiteral("UPDATE note SET id_proportion = :nouvelle WHERE id_proportion = :ancienne "
+                                         "AND eleve IN (")
+                              + sqlbind::inList(QStringLiteral("e"), eleves, b) + QLatin1Char(')'),
+                          b);
+        } else if (!c.enseignee || c.configuree) {
+            abandonnees << c.id;
         }
-        QVariantMap b{{QStringLiteral("nouvelle"), c.second}, {QStringLiteral("ancienne"), c.first}};
-        dm().execYear(QStringLiteral("UPDATE note SET id_proportion = :nouvelle WHERE id_proportion = :ancienne "
-                                     "AND eleve IN (")
-                          + sqlbind::inList(QStringLiteral("e"), eleves, b) + QLatin1Char(')'),
-                      b);
     }
     if (abandonnees.isEmpty())
         return;
     QVariantMap b{{QStringLiteral("arrivee"), arrivee}};
     const QString liste = sqlbind::inList(QStringLiteral("e"), eleves, b);
     dm().execYear(QStringLiteral("DELETE FROM notes_sequentielles WHERE eleve IN (") + liste
-                      + QStringLiteral(") AND matiere NOT IN (SELECT cd.matiere FROM config_nb_devoir_seq cd "
-                                       "INNER JOIN proportion_devoirs pd ON pd.idconfig = cd.id "
-                                       "WHERE cd.classe = :arrivee AND cd.matiere IS NOT NULL)"),
+                      + QStringLiteral(") AND matiere NOT IN (SELECT cm.matiere FROM classe_matiere cm "
+                                       "WHERE cm.classe = :arrivee AND cm.matiere IS NOT NULL)"),
                   b);
     QVariantMap d;
     const QString notes = QStringLiteral("SELECT id FROM note WHERE id_proportion IN (")

@@ -47,10 +47,9 @@ struct TResultat {
 // Checks in order (TRefusal): a student chosen, a destination, two different
 // classes. Then in one transaction, students locked first: students with a
 // valid receipt who would change level are refused (so are students no
-// longer in the departure class); the others are moved, their homework marks
-// follow components of the same subject, sequence and title in the
-// destination class (marks of components without a match are deleted), their
-// fees follow (transferFeesOnClassChange), both head counts are recounted and
+// longer in the departure class); the others are moved, their marks follow
+// them (every mark of a subject the destination teaches is kept, homework
+// marks move to its component of the same title), their fees follow (transferFeesOnClassChange), both head counts are recounted and
 // the journal written. When nobody can move, TRefusal (warning)
 // "Veuillez annuler tous les versements effectués par ces élèves avant de les
 // transférer" and nothing is written. Needs "ELEVE_TRANSFERT".

@@ -267,6 +267,68 @@ private slots:
                  QStringLiteral("MATHS"));
     }
 
+    // The destination keeps the marks of every subject it teaches: sequence
+    // marks stay, homework marks follow a component of the same title or,
+    // while its components of that subject and sequence are not set up yet,
+    // stay on their own. Only subjects it does not teach lose their marks,
+    // and a class whose subjects are not set up at all loses nothing.
+    void gradesOfTaughtSubjects_data()
+    {
+        QTest::addColumn<QStringList>("matieres");    // taught in 6EB
+        QTest::addColumn<QStringList>("composantes"); // of 6EB: subject:sequence:title
+        QTest::addColumn<QString>("sequentielles");   // A3's sequence marks afterwards
+        QTest::addColumn<QStringList>("notes");       // subject@class of the component of each homework mark
+        QTest::newRow("components not set up yet")
+            << QStringList{"MATHS", "FRANCAIS"} << QStringList{} << "FRANCAIS,MATHS"
+            << QStringList{"FRANCAIS@6EA", "MATHS@6EA"};
+        QTest::newRow("components partly set up")
+            << QStringList{"MATHS", "FRANCAIS"} << QStringList{"MATHS:1:Interrogation"} << "FRANCAIS,MATHS"
+            << QStringList{"FRANCAIS@6EA", "MATHS@6EB"};
+        QTest::newRow("no subject set up") << QStringList{} << QStringList{} << "FRANCAIS,LATIN,MATHS"
+                                           << QStringList{"FRANCAIS@6EA", "LATIN@6EA", "MATHS@6EA"};
+        QTest::newRow("everything set up")
+            << QStringList{"MATHS", "FRANCAIS", "LATIN"}
+            << QStringList{"MATHS:1:Interrogation", "FRANCAIS:1:Dictée", "LATIN:1:Version"} << "FRANCAIS,LATIN,MATHS"
+            << QStringList{"FRANCAIS@6EB", "LATIN@6EB", "MATHS@6EB"};
+    }
+    void gradesOfTaughtSubjects()
+    {
+        QFETCH(QStringList, matieres);
+        QFETCH(QStringList, composantes);
+        QFETCH(QString, sequentielles);
+        QFETCH(QStringList, notes);
+        const QList<QPair<QString, QString>> depart{
+            {"MATHS", "Interrogation"}, {"FRANCAIS", "Dictée"}, {"LATIN", "Version"}};
+        for (const auto &m : depart) {
+            db->exec(QStringLiteral("INSERT INTO classe_matiere (classe, matiere) VALUES ('6EA', :m)"),
+                     {{QStringLiteral("m"), m.first}});
+            note(QStringLiteral("A3"), composante(QStringLiteral("6EA"), m.first, 1, m.second), 12);
+            db->exec(QStringLiteral("INSERT INTO notes_sequentielles (matiere, eleve, sequence, note) VALUES (:m, 'A3', 1, 12)"),
+                     {{QStringLiteral("m"), m.first}});
+        }
+        for (const QString &m : matieres)
+            db->exec(QStringLiteral("INSERT INTO classe_matiere (classe, matiere) VALUES ('6EB', :m)"),
+                     {{QStringLiteral("m"), m}});
+        for (const QString &c : composantes)
+            composante(QStringLiteral("6EB"), c.section(QLatin1Char(':'), 0, 0), c.section(QLatin1Char(':'), 1, 1).toInt(),
+                       c.section(QLatin1Char(':'), 2, 2));
+        QVERIFY_THROWS_NO_EXCEPTION(transfert::transfererEleves({"A3"}, QStringLiteral("6EA"), QStringLiteral("6EB")));
+        QCOMPARE(classeDe(QStringLiteral("A3")), QStringLiteral("6EB"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT GROUP_CONCAT(matiere ORDER BY matiere) FROM notes_sequentielles "
+                                           "WHERE eleve = 'A3'"))
+                     .toString(),
+                 sequentielles);
+        QSqlQuery q = db->exec(QStringLiteral("SELECT CONCAT(CN.matiere, '@', CN.classe) FROM note N "
+                                              "INNER JOIN proportion_devoirs PD ON PD.id = N.id_proportion "
+                                              "INNER JOIN config_nb_devoir_seq CN ON CN.id = PD.idconfig "
+                                              "WHERE N.eleve = 'A3' ORDER BY CN.matiere"));
+        QStringList gardees;
+        while (q.next())
+            gardees << q.value(0).toString();
+        QCOMPARE(gardees, notes);
+        QCOMPARE(db->count(QStringLiteral("note"), QStringLiteral("eleve = 'A3'")), int(notes.size()));
+    }
+
     void randomSelection_data()
     {
         QTest::addColumn<QString>("texte");
