@@ -7,6 +7,7 @@
 #include "core/SqlLists.h"
 #include "core/SqlText.h"
 #include "core/TransactionGuard.h"
+#include "core/TransactionOutcome.h"
 #include "core/UnitJournal.h"
 #include "fees/FraisParEleve.h"
 #include "fees/Standing.h"
@@ -198,34 +199,44 @@ QString TResultat::rapport() const
     QString t = QStringLiteral("Nombre d'élèves à transférer : ") + QString::number(demandes) + QStringLiteral("\r\n")
                 + QStringLiteral("Nombre d'élèves transférés : ") + QString::number(transferes.size())
                 + QStringLiteral("\r\n") + QStringLiteral("Nombre d'élèves non transférés : ")
-                + QString::number(refuses.size()) + QStringLiteral("\r\n");
+                + QString::number(refuses.size() + partis.size()) + QStringLiteral("\r\n");
     for (const auto &r : refuses)
         t += QStringLiteral("  +++ ") + r.first + QStringLiteral(" --- ") + r.second + QStringLiteral("\r\n");
     if (!refuses.isEmpty())
         t += QStringLiteral("  ---> Veuillez annuler tous les versements efectués par ces élèves avant de les transférer");
-    return t;
+    if (partis.isEmpty())
+        return t;
+    // Cancelling payments would not help those: they are no longer there.
+    if (!refuses.isEmpty())
+        t += QStringLiteral("\r\n");
+    for (const auto &r : partis)
+        t += QStringLiteral("  +++ ") + r.first + QStringLiteral(" --- ") + r.second + QStringLiteral("\r\n");
+    return t + QStringLiteral("  ---> Ces élèves ne sont plus dans la classe de ") + classeDepart
+           + QStringLiteral(" : ils ont été changés de classe ou supprimés entre-temps sur un autre poste.");
 }
 
-TResultat transfererEleves(const QStringList &matricules, const QString &classeDepart, const QString &classeArrivee)
-{
-    requireWriteRight(QStringLiteral("ELEVE_TRANSFERT"));
-    QStringList demandes;
-    for (const QString &m : matricules)
-        if (!m.trimmed().isEmpty() && !demandes.contains(m.trimmed()))
-            demandes << m.trimmed();
-    if (demandes.isEmpty())
-        throw TRefusal(QStringLiteral("Vous devez sélectionner au moins un élève."));
-    if (classeArrivee.trimmed().isEmpty())
-        throw TRefusal(QStringLiteral("Vous devez sélectionner la classe de destination."));
-    if (classeDepart == classeArrivee)
-        throw TRefusal(QStringLiteral("Vous devez sélectionner des classes différentes."));
+namespace {
 
+// Takes both classes (every transfer takes them in the order of their codes,
+// so two transfers between the same classes wait for each other instead of
+// meeting crosswise) and says whether their levels differ.
+bool verrouillerClasses(const QString &depart, const QString &arrivee)
+{
+    QHash<QString, QString> niveaux;
+    for (const QString &code : depart < arrivee ? QStringList{depart, arrivee} : QStringList{arrivee, depart})
+        niveaux.insert(code, niveauDe(code));
+    return niveaux.value(depart) != niveaux.value(arrivee);
+}
+
+TResultat transfererUneFois(const QStringList &demandes, const QString &classeDepart, const QString &classeArrivee)
+{
     TResultat result;
     result.demandes = int(demandes.size());
+    result.classeDepart = classeDepart;
     // Reads see what other desks committed while this one waited on a lock.
     standing::lecturesValidees();
     TTransactionGuard guard;
-    const bool changeNiveau = niveauDe(classeDepart) != niveauDe(classeArrivee);
+    const bool changeNiveau = verrouillerClasses(classeDepart, classeArrivee);
     // Students first (the order payments take them in), then their receipts:
     // a payment committed meanwhile is seen, one still to come waits for us.
     standing::verrouillerEleves(demandes);
@@ -245,10 +256,11 @@ TResultat transfererEleves(const QStringList &matricules, const QString &classeD
     QSqlQuery q = dm().execYear(QStringLiteral("SELECT mat, idclasse FROM eleve WHERE mat IN (")
                                     + sqlbind::inList(QStringLiteral("e"), demandes, b) + QStringLiteral(") FOR UPDATE"),
                                 b);
-    QSet<QString> partants;
+    // Students another desk moved (or deleted) since the list was shown.
+    QSet<QString> presents;
     while (q.next())
-        if (q.value(1).toString() == classeDepart && !payeurs.contains(q.value(0).toString()))
-            partants.insert(q.value(0).toString());
+        if (q.value(1).toString() == classeDepart)
+            presents.insert(q.value(0).toString());
     QHash<QString, QString> noms;
     QVariantMap nb;
     QSqlQuery n = dm().execYear(QStringLiteral("SELECT mat, nom, pnom FROM personne WHERE mat IN (")
@@ -258,14 +270,20 @@ TResultat transfererEleves(const QStringList &matricules, const QString &classeD
         noms.insert(n.value(0).toString(), nomComplet(n.value(1).toString(), n.value(2).toString()));
     QStringList eleves;
     for (const QString &m : demandes) {
-        if (partants.contains(m))
-            eleves << m;
-        else
+        if (!presents.contains(m))
+            result.partis.append({m, noms.value(m)});
+        else if (payeurs.contains(m))
             result.refuses.append({m, noms.value(m)});
+        else
+            eleves << m;
     }
-    if (eleves.isEmpty())
-        throw TRefusal(QStringLiteral("Veuillez annuler tous les versements effectués par ces élèves avant de les transférer"),
-                       TRefusal::Kind::Warning);
+    if (eleves.isEmpty()) {
+        if (result.partis.isEmpty())
+            throw TRefusal(QStringLiteral("Veuillez annuler tous les versements effectués par ces élèves avant de les "
+                                          "transférer"),
+                           TRefusal::Kind::Warning);
+        throw TRefusal(result.rapport(), TRefusal::Kind::Warning);
+    }
 
     QVariantMap ub{{QStringLiteral("arrivee"), classeArrivee}};
     dm().execYear(QStringLiteral("UPDATE eleve SET idclasse = :arrivee WHERE mat IN (")
@@ -285,6 +303,26 @@ TResultat transfererEleves(const QStringList &matricules, const QString &classeD
     guard.commit();
     result.transferes = eleves;
     return result;
+}
+
+} // namespace
+
+TResultat transfererEleves(const QStringList &matricules, const QString &classeDepart, const QString &classeArrivee)
+{
+    requireWriteRight(QStringLiteral("ELEVE_TRANSFERT"));
+    QStringList demandes;
+    for (const QString &m : matricules)
+        if (!m.trimmed().isEmpty() && !demandes.contains(m.trimmed()))
+            demandes << m.trimmed();
+    if (demandes.isEmpty())
+        throw TRefusal(QStringLiteral("Vous devez sélectionner au moins un élève."));
+    if (classeArrivee.trimmed().isEmpty())
+        throw TRefusal(QStringLiteral("Vous devez sélectionner la classe de destination."));
+    if (classeDepart == classeArrivee)
+        throw TRefusal(QStringLiteral("Vous devez sélectionner des classes différentes."));
+    // A transfer ended by the server for a conflict with another desk is
+    // taken again from the start, as payments are.
+    return retryOnDeadlock([&] { return transfererUneFois(demandes, classeDepart, classeArrivee); });
 }
 
 } // namespace transfert
