@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/ReferenceRules.h"
 #include "core/Session.h"
+#include "core/TransactionOutcome.h"
 
 namespace feesql {
 
@@ -21,7 +22,17 @@ void wrapFailure(const QString &prefix, const std::function<void()> &f)
         f();
     } catch (const TRefusal &) {
         throw;
+    } catch (const TUncertainOutcome &) {
+        // Its own words say the change may be stored: no prefix may call it
+        // cancelled.
+        throw;
+    } catch (const TTransactionAborted &e) {
+        if (e.message().startsWith(QStringLiteral("Une erreur est survenue")))
+            throw;
+        throw TTransactionAborted(e.cause(), prefix + e.message());
     } catch (const TAppException &e) {
+        if (outcome::isUncertainText(e.message()))
+            throw TUncertainOutcome(e.message());
         if (e.message().startsWith(QStringLiteral("Une erreur est survenue"))
             || e.message().startsWith(QStringLiteral("Operation annul")))
             throw;

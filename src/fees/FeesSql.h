@@ -15,7 +15,9 @@ namespace feesql {
 void requireWrite(const QString &right = {});
 
 // Runs f; a database failure (not a refusal) is thrown again with the prefix
-// in front of its text, unless the text already carries one.
+// in front of its text, unless the text already carries one. A change whose
+// outcome is unknown (TUncertainOutcome) goes through untouched, and a
+// transaction the server ended keeps its type.
 void wrapFailure(const QString &prefix, const std::function<void()> &f);
 
 // Plain number text for journal entries and messages ("50000", "12500.5").

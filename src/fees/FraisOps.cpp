@@ -51,6 +51,27 @@ QStringList elevesDuNiveau(const QString &codeNiveau)
     return out;
 }
 
+// Locks (students, then their instalment rows, the order payments take them
+// in) every student holding an active row of the instalment, until a fresh
+// read finds nobody new: one given the fee meanwhile is locked too.
+QStringList verrouillerDebiteurs(int idTranche)
+{
+    QStringList verrouilles;
+    for (;;) {
+        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT DISTINCT mat_eleve FROM tranche_eleve "
+                                                           "WHERE id_tranche = :id_tranche AND etat = 'V'"),
+                                            {{QStringLiteral("id_tranche"), idTranche}});
+        QStringList nouveaux;
+        while (q.next())
+            if (!verrouilles.contains(q.value(0).toString()))
+                nouveaux << q.value(0).toString();
+        if (nouveaux.isEmpty())
+            return verrouilles;
+        verrouilles << nouveaux;
+        standing::verrouillerEleves(nouveaux);
+    }
+}
+
 const QString ElevesDuNiveauSql = QStringLiteral(
     "(SELECT E.mat FROM eleve E INNER JOIN classe C ON (E.idclasse = C.code AND C.niv = :niveau))");
 
@@ -181,10 +202,18 @@ void modifierFrais(int idFrais, const QString &libelleSaisi, const QString &prio
         if (tranches.size() > 1)
             refuse(QStringLiteral("Impossible de moifier un frais ayant plusieurs tranches"));
         const qint64 difference = money::toCentimes(montant) - money::toCentimes(ancien);
-        if (difference != 0 && TCFrais::PaymentAlreadyRegistered(idFrais, session().Annee))
-            refuse(QStringLiteral("Ce frais a déjà fait l'objet d'un versement valide : son montant ne peut plus "
-                                  "être modifié."),
-                   TRefusal::Kind::Warning);
+        // The students who owe the instalment are locked before the receipts
+        // are looked at: a payment on the fee that holds one of them is then
+        // committed and seen, and none can start until this change ends.
+        QStringList eleves;
+        if (difference != 0) {
+            if (tranches.size() == 1)
+                eleves = verrouillerDebiteurs(tranches.first());
+            if (TCFrais::PaymentAlreadyRegistered(idFrais, session().Annee))
+                refuse(QStringLiteral("Ce frais a déjà fait l'objet d'un versement valide : son montant ne peut plus "
+                                      "être modifié."),
+                       TRefusal::Kind::Warning);
+        }
         dataModule().execYear(QStringLiteral("UPDATE frais SET libelle = :libelle, priorite = :priorite, montant = :montant, "
                                      "category_id = :category_id WHERE id = :id"),
                       {{QStringLiteral("libelle"), libelle},
@@ -197,15 +226,7 @@ void modifierFrais(int idFrais, const QString &libelleSaisi, const QString &prio
             dataModule().execYear(QStringLiteral("UPDATE tranche SET montant = :montant WHERE id = :id_tranche"),
                           {{QStringLiteral("montant"), montant}, {QStringLiteral("id_tranche"), idTranche}});
             // Each student keeps his own reduction: his row moves by the same
-            // difference. His row and his instalment rows are locked first, in
-            // the order payments take them.
-            QSqlQuery mq = dataModule().execYear(QStringLiteral("SELECT DISTINCT mat_eleve FROM tranche_eleve "
-                                                        "WHERE id_tranche = :id_tranche AND etat = 'V'"),
-                                         {{QStringLiteral("id_tranche"), idTranche}});
-            QStringList eleves;
-            while (mq.next())
-                eleves << mq.value(0).toString();
-            standing::verrouillerEleves(eleves);
+            // difference.
             dataModule().execYear(QStringLiteral("UPDATE tranche_eleve SET montant = GREATEST(0, ROUND(montant + :difference, 2)) "
                                          "WHERE id_tranche = :id_tranche AND etat = 'V'"),
                           {{QStringLiteral("difference"), money::fromCentimes(difference)},

@@ -7,6 +7,7 @@
 #include "core/SqlLists.h"
 #include "core/SqlText.h"
 #include "core/TransactionGuard.h"
+#include "core/TransactionOutcome.h"
 #include "core/UnitJournal.h"
 #include "fees/FraisParEleve.h"
 #include "fees/Standing.h"
@@ -33,54 +34,73 @@ QString niveauDe(const QString &codeClasse)
     return v.toString();
 }
 
+// What becomes of the marks of one homework component of the departure class.
+struct TComposante {
+    int id = 0;
+    int destination = 0; // the component of the same title there; 0 when none
+    bool enseignee = false; // the destination teaches its subject
+    bool configuree = false; // the destination has components of that subject and sequence
+};
+
 // Homework components of the departure class (subjects it teaches, sequences
-// 1 to 6) with the component of the same subject, sequence and title in the
-// destination class when that class teaches the subject; 0 when none.
-QList<QPair<int, int>> correspondanceComposantes(const QString &depart, const QString &arrivee)
+// 1 to 6) with what the destination class has for them.
+QList<TComposante> composantesDepart(const QString &depart, const QString &arrivee)
 {
     QSqlQuery q = dm().execYear(
         QStringLiteral(
             "SELECT PD.id, COALESCE((SELECT MIN(PD2.id) FROM proportion_devoirs PD2 "
             "INNER JOIN config_nb_devoir_seq CN2 ON CN2.id = PD2.idconfig "
             "WHERE CN2.classe = :arrivee AND CN2.matiere = CN.matiere AND CN2.sequence = CN.sequence "
-            "AND PD2.intitule = PD.intitule "
-            "AND CN.matiere IN (SELECT CM2.matiere FROM classe_matiere CM2 WHERE CM2.classe = :arrivee_matieres)), 0) "
+            "AND PD2.intitule = PD.intitule), 0), "
+            "EXISTS (SELECT 1 FROM classe_matiere CM2 WHERE CM2.classe = :arrivee_matieres "
+            "AND CM2.matiere = CN.matiere), "
+            "EXISTS (SELECT 1 FROM proportion_devoirs PD3 INNER JOIN config_nb_devoir_seq CN3 ON CN3.id = PD3.idconfig "
+            "WHERE CN3.classe = :arrivee_configuree AND CN3.matiere = CN.matiere AND CN3.sequence = CN.sequence) "
             "FROM proportion_devoirs PD INNER JOIN config_nb_devoir_seq CN ON CN.id = PD.idconfig "
             "WHERE CN.classe = :depart AND CN.sequence BETWEEN 1 AND 6 "
             "AND CN.matiere IN (SELECT CM.matiere FROM classe_matiere CM WHERE CM.classe = :depart_matieres) "
             "ORDER BY PD.id"),
         {{QStringLiteral("arrivee"), arrivee},
          {QStringLiteral("arrivee_matieres"), arrivee},
+         {QStringLiteral("arrivee_configuree"), arrivee},
          {QStringLiteral("depart"), depart},
          {QStringLiteral("depart_matieres"), depart}});
-    QList<QPair<int, int>> out;
+    QList<TComposante> out;
     while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toInt()});
+        out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt() != 0, q.value(3).toInt() != 0});
     return out;
 }
 
+// Marks follow the students into the destination class. A subject it teaches
+// keeps them all: homework marks move to the component of the same subject,
+// sequence and title, and stay on their own while its components of that
+// subject and sequence are not set up (they would otherwise be lost for a
+// missing setting); those set up without that title drop them. A subject it
+// does not teach loses its marks. A class whose subjects are not set up at
+// all keeps everything: nothing says what it does not teach.
 void deplacerNotes(const QStringList &eleves, const QString &depart, const QString &arrivee)
 {
+    if (matieresDeClasse(arrivee).isEmpty())
+        return;
     QList<int> abandonnees;
-    for (const auto &c : correspondanceComposantes(depart, arrivee)) {
-        if (c.second == 0) {
-            abandonnees << c.first;
-            continue;
+    for (const TComposante &c : composantesDepart(depart, arrivee)) {
+        if (c.enseignee && c.destination != 0) {
+            QVariantMap b{{QStringLiteral("nouvelle"), c.destination}, {QStringLiteral("ancienne"), c.id}};
+            dm().execYear(QStringLiteral("UPDATE note SET id_proportion = :nouvelle WHERE id_proportion = :ancienne "
+                                         "AND eleve IN (")
+                              + sqlbind::inList(QStringLiteral("e"), eleves, b) + QLatin1Char(')'),
+                          b);
+        } else if (!c.enseignee || c.configuree) {
+            abandonnees << c.id;
         }
-        QVariantMap b{{QStringLiteral("nouvelle"), c.second}, {QStringLiteral("ancienne"), c.first}};
-        dm().execYear(QStringLiteral("UPDATE note SET id_proportion = :nouvelle WHERE id_proportion = :ancienne "
-                                     "AND eleve IN (")
-                          + sqlbind::inList(QStringLiteral("e"), eleves, b) + QLatin1Char(')'),
-                      b);
     }
     if (abandonnees.isEmpty())
         return;
     QVariantMap b{{QStringLiteral("arrivee"), arrivee}};
     const QString liste = sqlbind::inList(QStringLiteral("e"), eleves, b);
     dm().execYear(QStringLiteral("DELETE FROM notes_sequentielles WHERE eleve IN (") + liste
-                      + QStringLiteral(") AND matiere NOT IN (SELECT cd.matiere FROM config_nb_devoir_seq cd "
-                                       "INNER JOIN proportion_devoirs pd ON pd.idconfig = cd.id "
-                                       "WHERE cd.classe = :arrivee AND cd.matiere IS NOT NULL)"),
+                      + QStringLiteral(") AND matiere NOT IN (SELECT cm.matiere FROM classe_matiere cm "
+                                       "WHERE cm.classe = :arrivee AND cm.matiere IS NOT NULL)"),
                   b);
     QVariantMap d;
     const QString notes = QStringLiteral("SELECT id FROM note WHERE id_proportion IN (")
@@ -179,34 +199,44 @@ QString TResultat::rapport() const
     QString t = QStringLiteral("Nombre d'élèves à transférer : ") + QString::number(demandes) + QStringLiteral("\r\n")
                 + QStringLiteral("Nombre d'élèves transférés : ") + QString::number(transferes.size())
                 + QStringLiteral("\r\n") + QStringLiteral("Nombre d'élèves non transférés : ")
-                + QString::number(refuses.size()) + QStringLiteral("\r\n");
+                + QString::number(refuses.size() + partis.size()) + QStringLiteral("\r\n");
     for (const auto &r : refuses)
         t += QStringLiteral("  +++ ") + r.first + QStringLiteral(" --- ") + r.second + QStringLiteral("\r\n");
     if (!refuses.isEmpty())
         t += QStringLiteral("  ---> Veuillez annuler tous les versements efectués par ces élèves avant de les transférer");
-    return t;
+    if (partis.isEmpty())
+        return t;
+    // Cancelling payments would not help those: they are no longer there.
+    if (!refuses.isEmpty())
+        t += QStringLiteral("\r\n");
+    for (const auto &r : partis)
+        t += QStringLiteral("  +++ ") + r.first + QStringLiteral(" --- ") + r.second + QStringLiteral("\r\n");
+    return t + QStringLiteral("  ---> Ces élèves ne sont plus dans la classe de ") + classeDepart
+           + QStringLiteral(" : ils ont été changés de classe ou supprimés entre-temps sur un autre poste.");
 }
 
-TResultat transfererEleves(const QStringList &matricules, const QString &classeDepart, const QString &classeArrivee)
-{
-    requireWriteRight(QStringLiteral("ELEVE_TRANSFERT"));
-    QStringList demandes;
-    for (const QString &m : matricules)
-        if (!m.trimmed().isEmpty() && !demandes.contains(m.trimmed()))
-            demandes << m.trimmed();
-    if (demandes.isEmpty())
-        throw TRefusal(QStringLiteral("Vous devez sélectionner au moins un élève."));
-    if (classeArrivee.trimmed().isEmpty())
-        throw TRefusal(QStringLiteral("Vous devez sélectionner la classe de destination."));
-    if (classeDepart == classeArrivee)
-        throw TRefusal(QStringLiteral("Vous devez sélectionner des classes différentes."));
+namespace {
 
+// Takes both classes (every transfer takes them in the order of their codes,
+// so two transfers between the same classes wait for each other instead of
+// meeting crosswise) and says whether their levels differ.
+bool verrouillerClasses(const QString &depart, const QString &arrivee)
+{
+    QHash<QString, QString> niveaux;
+    for (const QString &code : depart < arrivee ? QStringList{depart, arrivee} : QStringList{arrivee, depart})
+        niveaux.insert(code, niveauDe(code));
+    return niveaux.value(depart) != niveaux.value(arrivee);
+}
+
+TResultat transfererUneFois(const QStringList &demandes, const QString &classeDepart, const QString &classeArrivee)
+{
     TResultat result;
     result.demandes = int(demandes.size());
+    result.classeDepart = classeDepart;
     // Reads see what other desks committed while this one waited on a lock.
     standing::lecturesValidees();
     TTransactionGuard guard;
-    const bool changeNiveau = niveauDe(classeDepart) != niveauDe(classeArrivee);
+    const bool changeNiveau = verrouillerClasses(classeDepart, classeArrivee);
     // Students first (the order payments take them in), then their receipts:
     // a payment committed meanwhile is seen, one still to come waits for us.
     standing::verrouillerEleves(demandes);
@@ -226,10 +256,11 @@ TResultat transfererEleves(const QStringList &matricules, const QString &classeD
     QSqlQuery q = dm().execYear(QStringLiteral("SELECT mat, idclasse FROM eleve WHERE mat IN (")
                                     + sqlbind::inList(QStringLiteral("e"), demandes, b) + QStringLiteral(") FOR UPDATE"),
                                 b);
-    QSet<QString> partants;
+    // Students another desk moved (or deleted) since the list was shown.
+    QSet<QString> presents;
     while (q.next())
-        if (q.value(1).toString() == classeDepart && !payeurs.contains(q.value(0).toString()))
-            partants.insert(q.value(0).toString());
+        if (q.value(1).toString() == classeDepart)
+            presents.insert(q.value(0).toString());
     QHash<QString, QString> noms;
     QVariantMap nb;
     QSqlQuery n = dm().execYear(QStringLiteral("SELECT mat, nom, pnom FROM personne WHERE mat IN (")
@@ -239,14 +270,20 @@ TResultat transfererEleves(const QStringList &matricules, const QString &classeD
         noms.insert(n.value(0).toString(), nomComplet(n.value(1).toString(), n.value(2).toString()));
     QStringList eleves;
     for (const QString &m : demandes) {
-        if (partants.contains(m))
-            eleves << m;
-        else
+        if (!presents.contains(m))
+            result.partis.append({m, noms.value(m)});
+        else if (payeurs.contains(m))
             result.refuses.append({m, noms.value(m)});
+        else
+            eleves << m;
     }
-    if (eleves.isEmpty())
-        throw TRefusal(QStringLiteral("Veuillez annuler tous les versements effectués par ces élèves avant de les transférer"),
-                       TRefusal::Kind::Warning);
+    if (eleves.isEmpty()) {
+        if (result.partis.isEmpty())
+            throw TRefusal(QStringLiteral("Veuillez annuler tous les versements effectués par ces élèves avant de les "
+                                          "transférer"),
+                           TRefusal::Kind::Warning);
+        throw TRefusal(result.rapport(), TRefusal::Kind::Warning);
+    }
 
     QVariantMap ub{{QStringLiteral("arrivee"), classeArrivee}};
     dm().execYear(QStringLiteral("UPDATE eleve SET idclasse = :arrivee WHERE mat IN (")
@@ -266,6 +303,26 @@ TResultat transfererEleves(const QStringList &matricules, const QString &classeD
     guard.commit();
     result.transferes = eleves;
     return result;
+}
+
+} // namespace
+
+TResultat transfererEleves(const QStringList &matricules, const QString &classeDepart, const QString &classeArrivee)
+{
+    requireWriteRight(QStringLiteral("ELEVE_TRANSFERT"));
+    QStringList demandes;
+    for (const QString &m : matricules)
+        if (!m.trimmed().isEmpty() && !demandes.contains(m.trimmed()))
+            demandes << m.trimmed();
+    if (demandes.isEmpty())
+        throw TRefusal(QStringLiteral("Vous devez sélectionner au moins un élève."));
+    if (classeArrivee.trimmed().isEmpty())
+        throw TRefusal(QStringLiteral("Vous devez sélectionner la classe de destination."));
+    if (classeDepart == classeArrivee)
+        throw TRefusal(QStringLiteral("Vous devez sélectionner des classes différentes."));
+    // A transfer ended by the server for a conflict with another desk is
+    // taken again from the start, as payments are.
+    return retryOnDeadlock([&] { return transfererUneFois(demandes, classeDepart, classeArrivee); });
 }
 
 } // namespace transfert

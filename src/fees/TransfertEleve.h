@@ -38,22 +38,30 @@ QString nombreIncorrectText(int taille);
 struct TResultat {
     int demandes = 0;
     QStringList transferes;
-    // Matricule and "nom prénom" of each student left in his class.
+    // Matricule and "nom prénom" of each student left in his class: he has a
+    // valid receipt and would change level.
     QList<QPair<QString, QString>> refuses;
+    // The same of each student no longer in the departure class (moved or
+    // deleted at another desk since the list was shown).
+    QList<QPair<QString, QString>> partis;
+    QString classeDepart;
     // The information shown after the transfer.
     QString rapport() const;
 };
 
 // Checks in order (TRefusal): a student chosen, a destination, two different
-// classes. Then in one transaction, students locked first: students with a
-// valid receipt who would change level are refused (so are students no
-// longer in the departure class); the others are moved, their homework marks
-// follow components of the same subject, sequence and title in the
-// destination class (marks of components without a match are deleted), their
-// fees follow (transferFeesOnClassChange), both head counts are recounted and
-// the journal written. When nobody can move, TRefusal (warning)
-// "Veuillez annuler tous les versements effectués par ces élèves avant de les
-// transférer" and nothing is written. Needs "ELEVE_TRANSFERT".
+// classes. Then in one transaction, both classes locked in the order of their
+// codes, then the students: students with a valid receipt who would change
+// level are refused, and so are students no longer in the departure class
+// (each group with its own advice in the report). The others are moved; their
+// marks follow them (every mark of a subject the destination teaches is kept,
+// homework marks move to its component of the same title); their fees follow
+// (transferFeesOnClassChange); both head counts are recounted and the journal
+// written. When nobody can move, TRefusal (warning) "Veuillez annuler tous les
+// versements effectués par ces élèves avant de les transférer" when receipts
+// are the only reason, else the report, and nothing is written. A transfer the
+// server ends for a conflict with another desk is taken again
+// (retryOnDeadlock). Needs "ELEVE_TRANSFERT".
 TResultat transfererEleves(const QStringList &matricules, const QString &classeDepart, const QString &classeArrivee);
 
 } // namespace transfert

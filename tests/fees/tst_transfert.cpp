@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "core/ALDataModuleU.h"
 #include "core/Session.h"
+#include "core/TransactionGuard.h"
+#include "fees/Standing.h"
 #include "fees/TransfertEleve.h"
 #include "fees/UnitTransfertEleve.h"
 #include "students/Effectif.h"
@@ -20,8 +22,11 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlDatabase>
+#include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
+#include "SecondDesk.h"
 #include "TestMain.h"
 
 namespace tst_transfert {
@@ -72,6 +77,67 @@ public:
         }
         QSqlDatabase::removeDatabase(name);
     }
+};
+
+const char *const kDeskVariable = "TUITIONIX_TRANSFER_DESK";
+
+// The second desk: "<from>:<to>:<matricule>", one transfer inside a
+// transaction of its own (run once, whatever the server does to it).
+int runDesk(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    TALDataModule dm;
+    try {
+        seconddesk::connect(dm, QStringLiteral("bureau"), {QStringLiteral("ELEVE_TRANSFERT")});
+        out << "ready" << Qt::endl;
+        const QString op = qEnvironmentVariable(kDeskVariable);
+        standing::lecturesValidees();
+        TTransactionGuard guard;
+        transfert::transfererEleves({op.section(QLatin1Char(':'), 2, 2)}, op.section(QLatin1Char(':'), 0, 0),
+                                    op.section(QLatin1Char(':'), 1, 1));
+        guard.commit();
+        out << "done" << Qt::endl;
+    } catch (const TAppException &e) {
+        out << "failed " << e.message() << Qt::endl;
+    }
+    return 0;
+}
+
+// A connection of its own, made and used on the thread that creates it.
+class Connexion {
+public:
+    Connexion(const QString &database, const QString &name) : m_name(name)
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        c.setHostName(TestDatabase::host());
+        c.setPort(TestDatabase::port().toInt());
+        c.setUserName(TestDatabase::user());
+        c.setPassword(TestDatabase::password());
+        c.setDatabaseName(database);
+        c.open();
+    }
+    ~Connexion()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    // The server's error code, empty when it went through.
+    QString exec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        if (q.exec(sql))
+            return {};
+        return q.lastError().nativeErrorCode().isEmpty() ? QStringLiteral("?") : q.lastError().nativeErrorCode();
+    }
+    int scalar(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+private:
+    QString m_name;
 };
 
 } // namespace
@@ -267,6 +333,68 @@ private slots:
                  QStringLiteral("MATHS"));
     }
 
+    // The destination keeps the marks of every subject it teaches: sequence
+    // marks stay, homework marks follow a component of the same title or,
+    // while its components of that subject and sequence are not set up yet,
+    // stay on their own. Only subjects it does not teach lose their marks,
+    // and a class whose subjects are not set up at all loses nothing.
+    void gradesOfTaughtSubjects_data()
+    {
+        QTest::addColumn<QStringList>("matieres");    // taught in 6EB
+        QTest::addColumn<QStringList>("composantes"); // of 6EB: subject:sequence:title
+        QTest::addColumn<QString>("sequentielles");   // A3's sequence marks afterwards
+        QTest::addColumn<QStringList>("notes");       // subject@class of the component of each homework mark
+        QTest::newRow("components not set up yet")
+            << QStringList{"MATHS", "FRANCAIS"} << QStringList{} << "FRANCAIS,MATHS"
+            << QStringList{"FRANCAIS@6EA", "MATHS@6EA"};
+        QTest::newRow("components partly set up")
+            << QStringList{"MATHS", "FRANCAIS"} << QStringList{"MATHS:1:Interrogation"} << "FRANCAIS,MATHS"
+            << QStringList{"FRANCAIS@6EA", "MATHS@6EB"};
+        QTest::newRow("no subject set up") << QStringList{} << QStringList{} << "FRANCAIS,LATIN,MATHS"
+                                           << QStringList{"FRANCAIS@6EA", "LATIN@6EA", "MATHS@6EA"};
+        QTest::newRow("everything set up")
+            << QStringList{"MATHS", "FRANCAIS", "LATIN"}
+            << QStringList{"MATHS:1:Interrogation", "FRANCAIS:1:Dictée", "LATIN:1:Version"} << "FRANCAIS,LATIN,MATHS"
+            << QStringList{"FRANCAIS@6EB", "LATIN@6EB", "MATHS@6EB"};
+    }
+    void gradesOfTaughtSubjects()
+    {
+        QFETCH(QStringList, matieres);
+        QFETCH(QStringList, composantes);
+        QFETCH(QString, sequentielles);
+        QFETCH(QStringList, notes);
+        const QList<QPair<QString, QString>> depart{
+            {"MATHS", "Interrogation"}, {"FRANCAIS", "Dictée"}, {"LATIN", "Version"}};
+        for (const auto &m : depart) {
+            db->exec(QStringLiteral("INSERT INTO classe_matiere (classe, matiere) VALUES ('6EA', :m)"),
+                     {{QStringLiteral("m"), m.first}});
+            note(QStringLiteral("A3"), composante(QStringLiteral("6EA"), m.first, 1, m.second), 12);
+            db->exec(QStringLiteral("INSERT INTO notes_sequentielles (matiere, eleve, sequence, note) VALUES (:m, 'A3', 1, 12)"),
+                     {{QStringLiteral("m"), m.first}});
+        }
+        for (const QString &m : matieres)
+            db->exec(QStringLiteral("INSERT INTO classe_matiere (classe, matiere) VALUES ('6EB', :m)"),
+                     {{QStringLiteral("m"), m}});
+        for (const QString &c : composantes)
+            composante(QStringLiteral("6EB"), c.section(QLatin1Char(':'), 0, 0), c.section(QLatin1Char(':'), 1, 1).toInt(),
+                       c.section(QLatin1Char(':'), 2, 2));
+        QVERIFY_THROWS_NO_EXCEPTION(transfert::transfererEleves({"A3"}, QStringLiteral("6EA"), QStringLiteral("6EB")));
+        QCOMPARE(classeDe(QStringLiteral("A3")), QStringLiteral("6EB"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT GROUP_CONCAT(matiere ORDER BY matiere) FROM notes_sequentielles "
+                                           "WHERE eleve = 'A3'"))
+                     .toString(),
+                 sequentielles);
+        QSqlQuery q = db->exec(QStringLiteral("SELECT CONCAT(CN.matiere, '@', CN.classe) FROM note N "
+                                              "INNER JOIN proportion_devoirs PD ON PD.id = N.id_proportion "
+                                              "INNER JOIN config_nb_devoir_seq CN ON CN.id = PD.idconfig "
+                                              "WHERE N.eleve = 'A3' ORDER BY CN.matiere"));
+        QStringList gardees;
+        while (q.next())
+            gardees << q.value(0).toString();
+        QCOMPARE(gardees, notes);
+        QCOMPARE(db->count(QStringLiteral("note"), QStringLiteral("eleve = 'A3'")), int(notes.size()));
+    }
+
     void randomSelection_data()
     {
         QTest::addColumn<QString>("texte");
@@ -349,6 +477,166 @@ private slots:
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Vous devez sélectionner au moins un élève."));
     }
 
+    // The list on the screen still shows A3 after another desk moved him to
+    // 6EB: he is refused with the reason that applies to him, and his class,
+    // his fees and every head count stay as they were; the others ticked are
+    // dealt with as usual.
+    void movedMeanwhile_data()
+    {
+        QTest::addColumn<QStringList>("coches");
+        QTest::addColumn<QStringList>("transferes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QList<int>>("effectifs"); // 6EA, 6EB, 5EA
+        const QString parti = QStringLiteral("  +++ A3 --- CHEDJOU Luc\r\n"
+                                             "  ---> Ces élèves ne sont plus dans la classe de 6EA : ils ont été changés "
+                                             "de classe ou supprimés entre-temps sur un autre poste.");
+        QTest::newRow("only him") << QStringList{"A3"} << QStringList{}
+                                  << "Nombre d'élèves à transférer : 1\r\nNombre d'élèves transférés : 0\r\n"
+                                     "Nombre d'élèves non transférés : 1\r\n" + parti
+                                  << QList<int>{2, 1, 0};
+        QTest::newRow("with a classmate") << QStringList{"A2", "A3"} << QStringList{"A2"}
+                                          << "Nombre d'élèves à transférer : 2\r\nNombre d'élèves transférés : 1\r\n"
+                                             "Nombre d'élèves non transférés : 1\r\n" + parti
+                                          << QList<int>{1, 1, 1};
+        QTest::newRow("with a payer") << QStringList{"A1", "A3"} << QStringList{}
+                                      << "Nombre d'élèves à transférer : 2\r\nNombre d'élèves transférés : 0\r\n"
+                                         "Nombre d'élèves non transférés : 2\r\n  +++ A1 --- ABENA Marie\r\n"
+                                         "  ---> Veuillez annuler tous les versements efectués par ces élèves avant "
+                                         "de les transférer\r\n" + parti
+                                      << QList<int>{2, 1, 0};
+    }
+    void movedMeanwhile()
+    {
+        QFETCH(QStringList, coches);
+        QFETCH(QStringList, transferes);
+        QFETCH(QString, message);
+        QFETCH(QList<int>, effectifs);
+        TFormTransfertEleve form;
+        auto *de = child<QComboBox>(&form, QStringLiteral("ComboBoxClasseDepart"));
+        auto *vers = child<QComboBox>(&form, QStringLiteral("ComboBoxClasseDestination"));
+        auto *liste = child<QListWidget>(&form, QStringLiteral("CheckListBoxEleves"));
+        QVERIFY(de && vers && liste);
+        de->setCurrentIndex(de->findText(QStringLiteral("6ème A"), Qt::MatchContains));
+        vers->setCurrentIndex(vers->findText(QStringLiteral("5ème A"), Qt::MatchContains));
+        QCOMPARE(liste->count(), 3);
+        for (int i = 0; i < liste->count(); ++i)
+            if (coches.contains(liste->item(i)->data(Qt::UserRole).toString()))
+                liste->item(i)->setCheckState(Qt::Checked);
+        // Another desk moves A3 within the level while the list is shown.
+        QVERIFY_THROWS_NO_EXCEPTION(transfert::transfererEleves({"A3"}, QStringLiteral("6EA"), QStringLiteral("6EB")));
+        QCOMPARE(effectif::stored(QStringLiteral("6EB")), 1);
+        services.prompts.clear();
+        services.prompts.answers << true;
+        child<QPushButton>(&form, QStringLiteral("BitBtnTransferer"))->click();
+        QCOMPARE(services.prompts.texts(), (QStringList{QStringLiteral("Confirmez-vous ce tranfert?"), message}));
+        QCOMPARE(classeDe(QStringLiteral("A3")), QStringLiteral("6EB"));
+        QCOMPARE(amounts(*db, QStringLiteral("A3"), scol6), (QList<double>{50000, 30000}));
+        QCOMPARE(amounts(*db, QStringLiteral("A3"), scol5), QList<double>{});
+        for (const char *m : {"A1", "A2"}) {
+            const QString mat = QString::fromLatin1(m);
+            QCOMPARE(classeDe(mat), transferes.contains(mat) ? QStringLiteral("5EA") : QStringLiteral("6EA"));
+        }
+        const QList<int> stockes{effectif::stored(QStringLiteral("6EA")), effectif::stored(QStringLiteral("6EB")),
+                                 effectif::stored(QStringLiteral("5EA"))};
+        QCOMPARE(stockes, effectifs);
+    }
+
+    // Two desks move students between the same two classes in opposite
+    // directions at once: both take the classes in the one order, so the
+    // second waits for the first instead of meeting it crosswise, and both
+    // go through. This desk is caught just after taking the first class of
+    // that order; the other desk runs either way round.
+    void oppositeTransfers_data()
+    {
+        QTest::addColumn<QString>("autre"); // from:to:matricule, the other desk
+        QTest::addColumn<QString>("nous");
+        QTest::newRow("the other desk from 6EA") << "6EA:6EB:A3" << "6EB:6EA:B1";
+        QTest::newRow("the other desk from 6EB") << "6EB:6EA:B1" << "6EA:6EB:A3";
+    }
+    void oppositeTransfers()
+    {
+        QFETCH(QString, autre);
+        QFETCH(QString, nous);
+        insertEleve(*db, QStringLiteral("B1"), QStringLiteral("DIBONGO"), QStringLiteral("Eric"), QStringLiteral("6EB"));
+        effectif::recount({QStringLiteral("6EA"), QStringLiteral("6EB")});
+        QString reponse = QStringLiteral("<accepted>");
+        QString ligne;
+        {
+            db->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+            TTransactionGuard guard;
+            db->exec(QStringLiteral("SELECT code FROM classe WHERE code = '6EA' FOR UPDATE"));
+            QProcess desk;
+            const bool bloque =
+                seconddesk::start(desk, *db, kDeskVariable, autre) && seconddesk::waitUntilBlocked(*db, desk);
+            if (!bloque)
+                desk.waitForFinished(5000);
+            QVERIFY2(bloque, qPrintable(QStringLiteral("the other desk never waited: ") + QString::fromUtf8(desk.readAll())));
+            reponse = refusal([&] {
+                transfert::transfererEleves({nous.section(QLatin1Char(':'), 2, 2)}, nous.section(QLatin1Char(':'), 0, 0),
+                                            nous.section(QLatin1Char(':'), 1, 1));
+            });
+            if (reponse == QLatin1String("<accepted>"))
+                guard.commit();
+            else
+                guard.rollback();
+            QVERIFY(desk.waitForFinished(90000));
+            ligne = QString::fromUtf8(desk.readAll()).trimmed();
+        }
+        QCOMPARE(reponse, QStringLiteral("<accepted>"));
+        QCOMPARE(ligne, QStringLiteral("done"));
+        QCOMPARE(classeDe(QStringLiteral("A3")), QStringLiteral("6EB"));
+        QCOMPARE(classeDe(QStringLiteral("B1")), QStringLiteral("6EA"));
+        QCOMPARE(effectif::stored(QStringLiteral("6EA")), 3);
+        QCOMPARE(effectif::stored(QStringLiteral("6EB")), 1);
+    }
+
+    // Another desk, busier, holds A3's row and then asks for the departure
+    // class the transfer has taken: the server ends the transfer as the
+    // deadlock victim. It is taken again from the start and goes through
+    // once the other desk is done.
+    void deadlockVictimTakenAgain()
+    {
+        const int nous = dataModule().scalarYear(QStringLiteral("SELECT CONNECTION_ID()")).toInt();
+        std::atomic<int> etape{0}; // 1: A3 held
+        QString codeClasse = QStringLiteral("-");
+        const QString base = db->yearDatabase();
+        std::unique_ptr<QThread> autre(QThread::create([&] {
+            Connexion c(base, QStringLiteral("bloqueur"));
+            c.exec(QStringLiteral("START TRANSACTION"));
+            // Heavier than the transfer, so the transfer is the victim.
+            for (int i = 0; i < 50; ++i)
+                c.exec(QStringLiteral("INSERT INTO journal (utilisateur, libelle) VALUES ('autre', 'lot')"));
+            c.exec(QStringLiteral("SELECT mat FROM eleve WHERE mat = 'A3' FOR UPDATE"));
+            etape = 1;
+            // Waits until the transfer waits for A3.
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 20000
+                   && c.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE id = ")
+                               + QString::number(nous) + QStringLiteral(" AND time_ms > 300"))
+                          == 0)
+                QThread::msleep(20);
+            codeClasse = c.exec(QStringLiteral("SELECT code FROM classe WHERE code = '6EA' FOR UPDATE"));
+            QThread::msleep(300);
+            c.exec(QStringLiteral("ROLLBACK"));
+        }));
+        autre->start();
+        while (etape < 1)
+            QThread::msleep(5);
+        transfert::TResultat r;
+        const QString reponse =
+            refusal([&] { r = transfert::transfererEleves({"A3"}, QStringLiteral("6EA"), QStringLiteral("6EB")); });
+        autre->wait();
+        // The other desk got the class: the transfer was the one ended.
+        QCOMPARE(codeClasse, QString());
+        QCOMPARE(reponse, QStringLiteral("<accepted>"));
+        QCOMPARE(r.transferes, QStringList{QStringLiteral("A3")});
+        QCOMPARE(classeDe(QStringLiteral("A3")), QStringLiteral("6EB"));
+        QCOMPARE(effectif::stored(QStringLiteral("6EA")), 2);
+        QCOMPARE(effectif::stored(QStringLiteral("6EB")), 1);
+        QCOMPARE(db->count(QStringLiteral("journal"), QStringLiteral("libelle LIKE 'Transfert des élèves %'")), 1);
+    }
+
     // A payment another desk is committing while the transfer waits for the
     // student's row: once it commits, the transfer sees the receipt and
     // refuses the student instead of deleting the rows it was paid on.
@@ -378,7 +666,7 @@ private slots:
     }
 };
 
-TUITIONIX_TEST_MAIN(TestTransfert)
+TUITIONIX_TEST_MAIN_WITH_DESK(TestTransfert, kDeskVariable, runDesk)
 } // namespace tst_transfert
 
 #include "tst_transfert.moc"

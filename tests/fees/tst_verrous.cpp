@@ -27,19 +27,24 @@ namespace {
 
 const char *const kDeskVariable = "TUITIONIX_LEVEL_DESK";
 
-// The second desk: "retirer:<fee id>" or "ajouter:<fee id>" on level 6E.
+// The second desk: "retirer:<fee id>" or "ajouter:<fee id>" on level 6E, or
+// "modifier:<fee id>:<new amount>" on the fee itself.
 int runDesk(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     TALDataModule dm;
     try {
-        seconddesk::connect(dm, QStringLiteral("bureau"), {QStringLiteral("PARAMETRE_FRAIS_PAR_NIVEAU")});
+        seconddesk::connect(dm, QStringLiteral("bureau"),
+                            {QStringLiteral("PARAMETRE_FRAIS_PAR_NIVEAU"), QStringLiteral("CREATION_DES_FRAIS_EXIGIBLES")});
         out << "ready" << Qt::endl;
         const QString op = qEnvironmentVariable(kDeskVariable);
-        const int idFrais = op.section(QLatin1Char(':'), 1).toInt();
+        const int idFrais = op.section(QLatin1Char(':'), 1, 1).toInt();
         if (op.startsWith(QLatin1String("retirer")))
             fraisops::retirerFraisDuNiveau(idFrais, QStringLiteral("6E"));
+        else if (op.startsWith(QLatin1String("modifier")))
+            fraisops::modifierFrais(idFrais, QStringLiteral("Scolarité"), QStringLiteral("1"),
+                                    op.section(QLatin1Char(':'), 2), 0);
         else
             fraisops::ajouterFraisAuNiveau({idFrais}, QStringLiteral("6E"), false);
         out << "done" << Qt::endl;
@@ -135,6 +140,53 @@ private slots:
             QCOMPARE(enRegle(*db, m), attendu ? QStringLiteral("1") : QStringLiteral("0"));
         }
         QCOMPARE(enRegle(*db, QStringLiteral("E1")), regleE1 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    // One desk lowers the school fee from 30 000 to 20 000 while another
+    // records 30 000 on it: once the payment is committed the fee has a valid
+    // payment, so the new amount is refused and the fee, its instalment and
+    // every student's row keep 30 000.
+    void feeAmountDuringPayment()
+    {
+        QString ligne;
+        QString paiement = QStringLiteral("<accepted>");
+        {
+            db->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+            TTransactionGuard guard;
+            // This desk serves E1: his row is taken first, as a payment does.
+            db->exec(QStringLiteral("SELECT mat FROM eleve WHERE mat = 'E1' FOR UPDATE"));
+            QProcess desk;
+            const bool bloque = deskBloque(desk, QStringLiteral("modifier:") + QString::number(scolarite)
+                                                     + QStringLiteral(":20000"));
+            if (!bloque)
+                desk.waitForFinished(5000);
+            QVERIFY2(bloque, qPrintable(QStringLiteral("the other desk never waited: ") + QString::fromUtf8(desk.readAll())));
+            try {
+                enregistrerVersement(QStringLiteral("E1"), 30000, {scolarite});
+                guard.commit();
+            } catch (const TAppException &e) {
+                paiement = e.message();
+                guard.rollback();
+            }
+            QVERIFY(desk.waitForFinished(90000));
+            ligne = QString::fromUtf8(desk.readAll()).trimmed();
+        }
+        QCOMPARE(paiement, QStringLiteral("<accepted>"));
+        QCOMPARE(ligne, QStringLiteral("failed Ce frais a déjà fait l'objet d'un versement valide : son montant ne peut "
+                                       "plus être modifié."));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT montant FROM frais WHERE id = :f"), {{QStringLiteral("f"), scolarite}})
+                     .toDouble(),
+                 30000.0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT montant FROM tranche WHERE id_frais = :f"),
+                            {{QStringLiteral("f"), scolarite}})
+                     .toDouble(),
+                 30000.0);
+        for (const QString &m : {QStringLiteral("E1"), QStringLiteral("E2")})
+            QCOMPARE(amounts(*db, m, scolarite), QList<double>{30000});
+        QCOMPARE(db->scalar(QStringLiteral("SELECT SUM(V.montant) FROM versement V INNER JOIN recu R "
+                                           "ON R.numero = V.numero_recu AND R.etat = 'V'"))
+                     .toDouble(),
+                 30000.0);
     }
 };
 
