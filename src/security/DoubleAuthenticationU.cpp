@@ -7,13 +7,9 @@
 #include "core/UnitParametre.h"
 #include "ui/Prompts.h"
 #include "ui/Sounds.h"
-#include "core/SqlLists.h"
-#include "core/TransactionGuard.h"
-#include "core/UnitJournal.h"
 #include "core/ReferenceRules.h"
+#include "security/UnitDroits.h"
 #include "settings/ParametresOps.h"
-
-#include <QSqlQuery>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,18 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The login of the active account that the password opens, as stored; empty
-// when none. The server compares logins with its collation (case and accents
-// ignored), so only the stored value tells which account was matched.
-QString matchedLogin(const QString &login, const QString &password)
-{
-    const QVariant v = dataModule().scalarYear(
-        QStringLiteral("SELECT U.login FROM utilisateur U WHERE U.login = :login AND U.pass = sha1(:pass) "
-                       "AND U.etat = '1'"),
-        {{QStringLiteral("login"), login}, {QStringLiteral("pass"), password}});
-    return v.isValid() ? v.toString() : QString();
-}
 
 TFormDoubleAuthentication::Runner &runner()
 {
@@ -48,226 +32,77 @@ TFormDoubleAuthentication::PasswordsRunner &passwordsRunner()
     return r;
 }
 
-// The check itself, on designated logins already read.
-bool loginsOpen(const QString &login1, const QString &login2, const QString &password1, const QString &password2)
+// What an editor shows of a stored value.
+QString storedLine(const QString &shown)
 {
-    if (login1.isEmpty() || login2.isEmpty() || password1.isEmpty() || password2.isEmpty())
-        return false;
-    // Two different accounts must have been opened: designations that the
-    // server takes for one account ("Élise", "elise") never pass.
-    const QString matched1 = matchedLogin(login1, password1);
-    const QString matched2 = matchedLogin(login2, password2);
-    return !matched1.isEmpty() && !matched2.isEmpty() && matched1 != matched2;
+    return shown.isEmpty() ? QStringLiteral("La valeur enregistrée est vide.")
+                           : QStringLiteral("La valeur enregistrée est « ") + shown + QStringLiteral(" ».");
+}
+
+// Plays and shows the outcome; true when the editor may close. A value
+// stored with a message closes the editor as any save does, and the message
+// says what was stored.
+bool showSaveOutcome(const TDoubleAuthSave &r, const QString &shown)
+{
+    if (r.message.isEmpty()) {
+        playSuccessSound();
+        return true;
+    }
+    playFailureSound();
+    prompts().error(r.saved ? r.message + QStringLiteral("\r\n") + storedLine(shown) : r.message);
+    return r.saved;
+}
+
+QString switchShown(const QString &stored)
+{
+    return stored == QLatin1String("1") ? QStringLiteral("Oui/Vrai") : QStringLiteral("Non/Faux");
 }
 
 } // namespace
-
-bool checkDoubleAuthentication(const QString &password1, const QString &password2)
-{
-    const QString annee = session().Annee;
-    const QString login1 = TParametre::GetParamValueText(annee, QString::fromLatin1(ParamCancelUser1), {}).trimmed();
-    const QString login2 = TParametre::GetParamValueText(annee, QString::fromLatin1(ParamCancelUser2), {}).trimmed();
-    return loginsOpen(login1, login2, password1, password2);
-}
-
-// ---------------------------------------------------------------- switch and designated users
-
-namespace {
-
-struct TDoubleAuthState {
-    QString active;
-    QString user1;
-    QString user2;
-};
-
-// Locks the three parameter rows of the double authentication (inside the
-// caller's transaction) and reads them as they are now.
-TDoubleAuthState lockDoubleAuthState()
-{
-    QVariantMap binds;
-    const QString in = sqlbind::inList(
-        QStringLiteral("n"),
-        QStringList{QString::fromLatin1(ParamCancelDoubleAuth), QString::fromLatin1(ParamCancelUser1),
-                    QString::fromLatin1(ParamCancelUser2)},
-        binds);
-    QSqlQuery q = dataModule().execYear(
-        QStringLiteral("SELECT nom, valeur_text FROM parametres WHERE nom IN (") + in + QStringLiteral(") FOR UPDATE"),
-        binds);
-    TDoubleAuthState st;
-    while (q.next()) {
-        const QString nom = q.value(0).toString();
-        const QString v = q.value(1).toString().trimmed();
-        if (nom == QLatin1String(ParamCancelDoubleAuth))
-            st.active = v;
-        else if (nom == QLatin1String(ParamCancelUser1))
-            st.user1 = v;
-        else if (nom == QLatin1String(ParamCancelUser2))
-            st.user2 = v;
-    }
-    return st;
-}
-
-void storeParam(const char *nom, const QString &valeur, const QString &type, const QString &description)
-{
-    TParametre::Update(session().Annee, QString::fromLatin1(nom), valeur, {}, type, description);
-}
-
-QString DesignationRefusedText()
-{
-    return QStringLiteral("Impossible de changer un utilisateur responsable de l'annulation d'un versement : la double "
-                          "authentification a échoué.");
-}
-
-bool showSaveOutcome(const TDoubleAuthSave &r)
-{
-    if (!r.message.isEmpty()) {
-        playFailureSound();
-        prompts().error(r.message);
-        return false;
-    }
-    playSuccessSound();
-    return true;
-}
-
-} // namespace
-
-TDoubleAuthSave designateCancelUser(const QString &nom, const QString &texte, const QString &description,
-                                    const std::optional<TDoubleAuthPasswords> &passwords)
-{
-    requireWriteRight({});
-    const bool user1 = nom == QLatin1String(ParamCancelUser1);
-    if (!user1 && nom != QLatin1String(ParamCancelUser2))
-        throw TAppException(QStringLiteral("Paramètre inconnu : ") + nom);
-    const char *const param = user1 ? ParamCancelUser1 : ParamCancelUser2;
-    const QString login = texte.trimmed();
-    return inTransaction([&] {
-        const TDoubleAuthState st = lockDoubleAuthState();
-        const bool active = st.active == QLatin1String("1");
-        const QString other = user1 ? st.user2 : st.user1;
-        TDoubleAuthSave r;
-        // The account as stored: the server matches logins without case or accents.
-        const QString account =
-            login.isEmpty() ? QString()
-                            : dataModule()
-                                  .scalarYear(QStringLiteral("SELECT login FROM utilisateur WHERE login = :login AND etat = '1'"),
-                                              {{QStringLiteral("login"), login}})
-                                  .toString();
-        if (account.isEmpty()) {
-            r.message = QStringLiteral("Cette utilisateur n'est pas un utilisateur actif reconnu par le systeme");
-            if (active)
-                return r;
-            storeParam(param, QString(), QStringLiteral("CH"), description);
-            r.saved = true;
-            return r;
-        }
-        // While the switch is on, the two users of the moment agree to hand
-        // their place over: one person alone could otherwise name himself.
-        const QString current = user1 ? st.user1 : st.user2;
-        if (active && account != current
-            && !(passwords && loginsOpen(st.user1, st.user2, passwords->password1, passwords->password2))) {
-            r.message = DesignationRefusedText();
-            return r;
-        }
-        UpdateJournal(session().Login,
-                      QStringLiteral("Changement/définition d'un utilisateur responsable de l'annulation d'un versement : [")
-                          + QString::fromLatin1(param) + QStringLiteral(" =  ") + account + QLatin1Char(']'),
-                      journal::DomaineAdministration, journal::OperationModification);
-        bool same = false;
-        if (!other.isEmpty()) {
-            const QString otherAccount =
-                dataModule()
-                    .scalarYear(QStringLiteral("SELECT login FROM utilisateur WHERE login = :login"),
-                                {{QStringLiteral("login"), other}})
-                    .toString();
-            same = QString::compare(account, otherAccount.isEmpty() ? other : otherAccount, Qt::CaseInsensitive) == 0;
-        }
-        if (same) {
-            r.message = QStringLiteral("Login déjà utilisé");
-            if (active) {
-                // Nothing is kept, the journal entry included.
-                throw TRefusal(r.message);
-            }
-            storeParam(param, QString(), QStringLiteral("CH"), description);
-            r.saved = true;
-            return r;
-        }
-        storeParam(param, account, QStringLiteral("CH"), description);
-        r.saved = true;
-        r.stored = account;
-        return r;
-    });
-}
-
-TDoubleAuthSave saveDoubleAuthSwitch(bool on, const std::optional<TDoubleAuthPasswords> &passwords,
-                                     const QString &description)
-{
-    requireWriteRight({});
-    return inTransaction([&] {
-        const TDoubleAuthState st = lockDoubleAuthState();
-        TDoubleAuthSave r;
-        if (on && (st.user1.isEmpty() || st.user2.isEmpty())) {
-            r.message = QStringLiteral("Impossible d'activer la double authentification pour l'anulation d'un reçu de "
-                                       "versement\r\nVeuillez d'abord définir les utilisateurs");
-            storeParam(ParamCancelDoubleAuth, QStringLiteral("0"), QStringLiteral("B"), description);
-            r.saved = true;
-            r.stored = QStringLiteral("0");
-            return r;
-        }
-        if (!on && st.active == QLatin1String("1")
-            && !(passwords && loginsOpen(st.user1, st.user2, passwords->password1, passwords->password2))) {
-            r.message = QStringLiteral("Impossible de désactiver la double authentification.");
-            return r;
-        }
-        r.stored = on ? QStringLiteral("1") : QStringLiteral("0");
-        storeParam(ParamCancelDoubleAuth, r.stored, QStringLiteral("B"), description);
-        if (st.active != r.stored)
-            UpdateJournal(session().Login,
-                          on ? QStringLiteral("Activation de la double authentification pour l'annulation d'un versement")
-                             : QStringLiteral("Désactivation de la double authentification pour l'annulation d'un versement"),
-                          journal::DomaineAdministration, journal::OperationModification);
-        r.saved = true;
-        return r;
-    });
-}
 
 void installDoubleAuthParameterSavers()
 {
     paramops::setSaverSpecial(QString::fromLatin1(ParamCancelDoubleAuth),
                               [](QWidget *parent, const TParametre &p, const QString &valeur) {
+                                  // Refused before any password is asked.
+                                  requireWriteRight(droit::ModificationPrivileges);
                                   const bool on = valeur == QLatin1String("1");
                                   std::optional<TDoubleAuthPasswords> passwords;
                                   // Asked when the switch is on now; the operation checks
                                   // again under its lock (another desk may switch it on).
-                                  if (!on
-                                      && TParametre::GetParamValueText(session().Annee,
-                                                                       QString::fromLatin1(ParamCancelDoubleAuth), {})
-                                             == QLatin1String("1")) {
-                                      passwords = TFormDoubleAuthentication::askPasswords(parent);
+                                  if (!on && doubleauth::readCancelPair().active) {
+                                      passwords = TFormDoubleAuthentication::askPasswords(
+                                          parent, QStringLiteral("Les mots de passe des deux utilisateurs désignés sont "
+                                                                 "nécessaires pour désactiver la double authentification."));
                                       if (!passwords) {
                                           playFailureSound();
                                           prompts().error(QStringLiteral("Impossible de désactiver la double authentification."));
                                           return false;
                                       }
                                   }
-                                  return showSaveOutcome(saveDoubleAuthSwitch(on, passwords, p.GetDescription()));
+                                  const TDoubleAuthSave r = saveDoubleAuthSwitch(on, passwords, p.GetDescription());
+                                  return showSaveOutcome(r, switchShown(r.stored));
                               });
     for (const char *nom : {ParamCancelUser1, ParamCancelUser2})
         paramops::setSaverSpecial(QString::fromLatin1(nom), [](QWidget *parent, const TParametre &p, const QString &valeur) {
-            const QString annee = session().Annee;
+            requireWriteRight(droit::ModificationPrivileges);
+            const doubleauth::TCancelPair pair = doubleauth::readCancelPair();
+            const QString current = p.GetNom() == QLatin1String(ParamCancelUser1) ? pair.user1 : pair.user2;
             std::optional<TDoubleAuthPasswords> passwords;
             // Asked when the switch is on and the designation changes; the
             // operation checks again under its lock.
-            if (TParametre::GetParamValueText(annee, QString::fromLatin1(ParamCancelDoubleAuth), {}) == QLatin1String("1")
-                && TParametre::GetParamValueText(annee, p.GetNom(), {}).trimmed().compare(valeur.trimmed(), Qt::CaseInsensitive)
-                       != 0) {
-                passwords = TFormDoubleAuthentication::askPasswords(parent);
+            if (pair.active && current.compare(valeur.trimmed(), Qt::CaseInsensitive) != 0) {
+                passwords = TFormDoubleAuthentication::askPasswords(
+                    parent, QStringLiteral("Les mots de passe des deux utilisateurs désignés sont nécessaires pour "
+                                           "changer un utilisateur responsable de l'annulation d'un versement."));
                 if (!passwords) {
                     playFailureSound();
-                    prompts().error(DesignationRefusedText());
+                    prompts().error(doubleauth::designationRefusedText());
                     return false;
                 }
             }
-            return showSaveOutcome(designateCancelUser(p.GetNom(), valeur, p.GetDescription(), passwords));
+            const TDoubleAuthSave r = designateCancelUser(p.GetNom(), valeur, p.GetDescription(), passwords);
+            return showSaveOutcome(r, r.stored);
         });
 }
 
@@ -275,6 +110,10 @@ TFormDoubleAuthentication::TFormDoubleAuthentication(QWidget *parent) : QDialog(
 {
     setObjectName(QStringLiteral("FormDoubleAuthentication"));
     setWindowTitle(QStringLiteral("FormDoubleAuthentication"));
+    m_reason = new QLabel(this);
+    m_reason->setObjectName(QStringLiteral("LabelMotif"));
+    m_reason->setWordWrap(true);
+    m_reason->hide();
     m_pass1 = new QLineEdit(this);
     m_pass1->setObjectName(QStringLiteral("EditMotDePasse1"));
     m_pass1->setEchoMode(QLineEdit::Password);
@@ -294,6 +133,7 @@ TFormDoubleAuthentication::TFormDoubleAuthentication(QWidget *parent) : QDialog(
     buttons->addWidget(valider);
     buttons->addWidget(fermer);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_reason);
     layout->addLayout(form);
     layout->addLayout(buttons);
     connect(valider, &QPushButton::clicked, this, &TFormDoubleAuthentication::BitBtnValiderClick);
@@ -309,6 +149,12 @@ void TFormDoubleAuthentication::clearPasswords()
     m_pass2->clear();
     m_checked = {};
     m_authenticated = false;
+}
+
+void TFormDoubleAuthentication::setReason(const QString &reason)
+{
+    m_reason->setText(reason);
+    m_reason->setVisible(!reason.isEmpty());
 }
 
 void TFormDoubleAuthentication::BitBtnValiderClick()
@@ -348,12 +194,13 @@ bool TFormDoubleAuthentication::run(QWidget *parent)
 
 void TFormDoubleAuthentication::setPasswordsRunner(PasswordsRunner r) { passwordsRunner() = std::move(r); }
 
-std::optional<TDoubleAuthPasswords> TFormDoubleAuthentication::askPasswords(QWidget *parent)
+std::optional<TDoubleAuthPasswords> TFormDoubleAuthentication::askPasswords(QWidget *parent, const QString &reason)
 {
     if (passwordsRunner())
         return passwordsRunner()(parent);
     TFormDoubleAuthentication dlg(parent);
     dlg.clearPasswords();
+    dlg.setReason(reason);
     dlg.exec();
     if (!dlg.authenticated())
         return std::nullopt;

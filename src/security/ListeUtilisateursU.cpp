@@ -9,6 +9,8 @@
 #include "security/UnitUtilisateur.h"
 #include "security/UserFormsU.h"
 #include "ui/Prompts.h"
+#include "ui/ScreenHelpers.h"
+#include "core/ReferenceRules.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -200,6 +202,22 @@ void TListeUtilisateurs::BitBtnActiverClick()
     const bool active = m_grid->item(r, 2)->text() == QLatin1String("Oui");
     if (!users::rowRules(login, active, session().Login, session().CanEditArchive).activationEnabled)
         return;
+    if (active) {
+        // Said before the question: the operation would refuse it.
+        QString refus;
+        try {
+            refus = users::suspensionRefusal(login);
+        } catch (const TAppException &e) {
+            playFailureSound();
+            showOperationError(e.message());
+            return;
+        }
+        if (!refus.isEmpty()) {
+            playFailureSound();
+            prompts().error(refus);
+            return;
+        }
+    }
     const QString question = (active ? QStringLiteral("Voulez-vous désactiver l'utilisateur ")
                                      : QStringLiteral("Voulez-vous activer l'utilisateur "))
                              + login + QStringLiteral(" ?");
@@ -208,6 +226,8 @@ void TListeUtilisateurs::BitBtnActiverClick()
     try {
         users::setUserActive(login, !active);
         playSuccessSound();
+    } catch (const TRefusal &r) {
+        screenui::showRefusal(r);
     } catch (const TAppException &e) {
         playFailureSound();
         prompts().information(QStringLiteral("Une erreur est survenue. Opération annulée.\r") + e.message());

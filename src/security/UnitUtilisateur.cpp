@@ -5,6 +5,7 @@
 #include "core/Fonctions.h"
 #include "core/Session.h"
 #include "core/SqlText.h"
+#include "core/ReferenceRules.h"
 #include "core/UnitJournal.h"
 #include "ui/ComboLoader.h"
 
@@ -192,6 +193,11 @@ void setUserActive(const QString &login, bool active)
     requireWritable();
     requireAccountRight();
     writeInTransaction([&](TALDataModule &dm) {
+        if (!active) {
+            const doubleauth::TCancelPair pair = doubleauth::lockCancelPair();
+            if (pair.active && doubleauth::isDesignated(pair, login))
+                throw TRefusal(doubleauth::suspensionRefusedText(login));
+        }
         dm.execYear(QStringLiteral("UPDATE utilisateur SET etat = :etat WHERE login = :login"),
                     {{QStringLiteral("etat"), active ? QStringLiteral("1") : QStringLiteral("0")},
                      {QStringLiteral("login"), login}});
@@ -212,13 +218,26 @@ QString validateReset(const QString &password, const QString &confirmation)
     return {};
 }
 
-void resetPassword(const QString &targetLogin, const QString &password)
+QString suspensionRefusal(const QString &login)
+{
+    return doubleauth::guardsAccount(login) ? doubleauth::suspensionRefusedText(login) : QString();
+}
+
+bool resetNeedsDoubleAuthentication(const QString &targetLogin) { return doubleauth::guardsAccount(targetLogin); }
+
+void resetPassword(const QString &targetLogin, const QString &password,
+                   const std::optional<TDoubleAuthPasswords> &passwords)
 {
     requireWritable();
     requireAccountRight();
     if (tooShort(password))
         throw TAppException(PasswordTooShort);
     writeInTransaction([&](TALDataModule &dm) {
+        // Knowing a designated user's new password, one person would hold
+        // both: the two designated users of this moment agree first.
+        const doubleauth::TCancelPair pair = doubleauth::lockCancelPair();
+        if (pair.active && doubleauth::isDesignated(pair, targetLogin) && !doubleauth::pairAgrees(pair, passwords))
+            throw TRefusal(doubleauth::resetRefusedText(targetLogin));
         dm.execYear(QStringLiteral("UPDATE utilisateur SET pass = SHA1(:pas) WHERE login = :login"),
                     {{QStringLiteral("pas"), password}, {QStringLiteral("login"), targetLogin}});
         // Written under the administrator who did it, naming the target.

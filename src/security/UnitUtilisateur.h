@@ -1,5 +1,8 @@
 #pragma once
+#include "security/DoubleAuthRules.h"
+
 #include <QString>
+#include <optional>
 
 class QComboBox;
 
@@ -69,11 +72,25 @@ QString validateUser(bool creation, const QString &login, const QString &passwor
 void createUser(const QString &login, const QString &password, const QString &nom);
 void renameUser(const QString &login, const QString &nom);
 
+// Suspending one of the two designated users while the double
+// authentication is on is refused: a suspended account takes no part in it,
+// so nobody could cancel a receipt or switch it off any more. Reactivating is
+// always allowed.
 void setUserActive(const QString &login, bool active);
+// Why the screen may not suspend the account now (read without a lock, the
+// operation checks again); empty when it may.
+QString suspensionRefusal(const QString &login);
 
 // Validation of a reset of another user's password; empty when acceptable.
 QString validateReset(const QString &password, const QString &confirmation);
-void resetPassword(const QString &targetLogin, const QString &password);
+// While the double authentication is on, resetting a designated user's
+// password needs the current passwords of both designated users, checked
+// inside the transaction against the designations of that moment.
+void resetPassword(const QString &targetLogin, const QString &password,
+                   const std::optional<TDoubleAuthPasswords> &passwords = std::nullopt);
+// True when resetting this account's password needs the two passwords (read
+// without a lock, the operation checks again).
+bool resetNeedsDoubleAuthentication(const QString &targetLogin);
 
 // Validation of the change of one's own password; empty when acceptable.
 QString validateOwnPasswordChange(const QString &login, const QString &ancien, const QString &nouveau,

@@ -4,7 +4,10 @@
 #include "ui/FonctionsUi.h"
 #include "core/Session.h"
 #include "ui/Sounds.h"
+#include "security/DoubleAuthenticationU.h"
 #include "security/UnitUtilisateur.h"
+#include "ui/ScreenHelpers.h"
+#include "core/ReferenceRules.h"
 #include "ui/Prompts.h"
 
 #include <QFormLayout>
@@ -60,6 +63,9 @@ bool runWrite(F &&write)
         write();
         playSuccessSound();
         return true;
+    } catch (const TRefusal &r) {
+        screenui::showRefusal(r);
+        return false;
     } catch (const TAppException &e) {
         playFailureSound();
         showOperationError(e.message());
@@ -152,7 +158,27 @@ void TFormResetPwd::BitBtnValiderClick()
         prompts().warning(refusal);
         return;
     }
-    if (runWrite([&] { users::resetPassword(m_target, m_pass->text()); }))
+    std::optional<TDoubleAuthPasswords> passwords;
+    bool needed = false;
+    try {
+        needed = users::resetNeedsDoubleAuthentication(m_target);
+    } catch (const TAppException &e) {
+        playFailureSound();
+        showOperationError(e.message());
+        return;
+    }
+    if (needed) {
+        passwords = TFormDoubleAuthentication::askPasswords(
+            this, QStringLiteral("L'utilisateur ") + m_target
+                      + QStringLiteral(" est désigné pour autoriser l'annulation des versements : les mots de passe des "
+                                       "deux utilisateurs désignés sont nécessaires pour réinitialiser le sien."));
+        if (!passwords) {
+            playFailureSound();
+            prompts().error(doubleauth::resetRefusedText(m_target));
+            return;
+        }
+    }
+    if (runWrite([&] { users::resetPassword(m_target, m_pass->text(), passwords); }))
         accept();
 }
 

@@ -284,7 +284,8 @@ bool TParametresEtablissementF::loadPicture(QByteArray &target)
     if (path.isEmpty())
         return false;
     try {
-        // A refused file leaves the picture already there.
+        // A refused file leaves the picture already there: saving writes every
+        // field, and a logo emptied by a wrong file would be lost with it.
         target = paramops::lireFichierImage(path, QStringLiteral("\r"));
     } catch (const TRefusal &r) {
         screenui::showRefusal(r);

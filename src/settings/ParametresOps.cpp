@@ -124,11 +124,61 @@ QString valeurTexte(const QString &typeParam, const QString &text)
     return t;
 }
 
+namespace {
+
+// The parameters that decide who may cancel a receipt: written only by their
+// own operations, which check the right and the two designated users.
+const QStringList &parametresDoubleAuthentification()
+{
+    static const QStringList l{QStringLiteral("TUITIONIX_CANCEL_PAYEMENT_DOUBLE_AUTHENTICATION"),
+                               QStringLiteral("TUITIONIX_CANCEL_PAYEMENT_USER1"),
+                               QStringLiteral("TUITIONIX_CANCEL_PAYEMENT_USER2")};
+    return l;
+}
+
+// A name as the server's collation of parameter names sees it: without case,
+// accents or trailing blanks.
+QString cleNom(const QString &nom)
+{
+    const QString d = nom.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(d.size());
+    for (const QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out.append(c);
+    while (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out.toCaseFolded();
+}
+
+bool nommeDoubleAuthentification(const QString &nom)
+{
+    const QString cle = cleNom(nom);
+    for (const QString &n : parametresDoubleAuthentification())
+        if (cleNom(n) == cle)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void enregistrer(const TParametre &p, const QString &valeurText, const QByteArray &image)
 {
     requireWriteRight({});
+    const QString refus =
+        QStringLiteral("Ce paramètre de la double authentification ne peut être modifié que depuis son éditeur, qui "
+                       "vérifie les droits et les mots de passe des utilisateurs désignés.");
+    if (nommeDoubleAuthentification(p.GetNom()))
+        throw TRefusal(refus);
     const QString annee = session().Annee;
     inTransaction([&] {
+        // The row the server matches for this name, whatever its collation
+        // takes for equal.
+        QSqlQuery q = dm().execYear(QStringLiteral("SELECT nom FROM parametres WHERE nom = :nom FOR UPDATE"),
+                                    {{QStringLiteral("nom"), p.GetNom()}});
+        while (q.next())
+            if (parametresDoubleAuthentification().contains(q.value(0).toString()))
+                throw TRefusal(refus);
         TParametre::Update(annee, p.GetNom(), valeurText, image, p.GetTypeParam(), p.GetDescription());
     });
 }

@@ -45,6 +45,8 @@ int choixOuiNon(const QString &stored);
 QString valeurTexte(const QString &typeParam, const QString &text);
 
 // Writes a parameter's value for the session's year (write permission needed).
+// Refuses the switch and the designated users of the double authentication:
+// their own operations write them.
 void enregistrer(const TParametre &p, const QString &valeurText, const QByteArray &image);
 
 // Pictures of the editors and the school's settings.

@@ -33,6 +33,8 @@ namespace {
 const QString Switch = QStringLiteral("TUITIONIX_CANCEL_PAYEMENT_DOUBLE_AUTHENTICATION");
 const QString User1 = QStringLiteral("TUITIONIX_CANCEL_PAYEMENT_USER1");
 const QString User2 = QStringLiteral("TUITIONIX_CANCEL_PAYEMENT_USER2");
+const QString Privileges = QStringLiteral("ADMINISTRATION_UTILISATEUR_MODIFICATION_PRIVILLEGES");
+const QString NotActiveText = QStringLiteral("Cette utilisateur n'est pas un utilisateur actif reconnu par le systeme");
 
 // A ".bmp" picture padded to exactly `size` bytes (readers ignore what
 // follows the pixels).
@@ -97,7 +99,7 @@ private slots:
         services.reset();
         TSession &s = session();
         s.Login = QStringLiteral("admin");
-        s.Droits = QStringList{QStringLiteral("PARAM_GLOBAUX")};
+        s.Droits = QStringList{QStringLiteral("PARAM_GLOBAUX"), Privileges};
         s.CanEditArchive = true;
         s.AnneeActive = true;
         TFormDoubleAuthentication::setPasswordsRunner({});
@@ -224,7 +226,7 @@ private slots:
         QCOMPARE(param(Switch), QStringLiteral("0"));
         QCOMPARE(services.prompts.lastText(),
                  QStringLiteral("Impossible d'activer la double authentification pour l'anulation d'un reçu de versement\r\n"
-                                "Veuillez d'abord définir les utilisateurs"));
+                                "Veuillez d'abord définir les utilisateurs\r\nLa valeur enregistrée est « Non/Faux »."));
         addUser(QStringLiteral("bruno"), QStringLiteral("secret2"));
         saveText(User2, QStringLiteral(" bruno "));
         QCOMPARE(param(User2), QStringLiteral("bruno"));
@@ -243,7 +245,7 @@ private slots:
         // Switch off: the second designation is emptied, its journal entry kept.
         setParam(User2, QStringLiteral("ancien"));
         saveText(User2, QStringLiteral("ALICE"));
-        QCOMPARE(services.prompts.lastText(), QStringLiteral("Login déjà utilisé"));
+        QCOMPARE(services.prompts.lastText(), QStringLiteral("Login déjà utilisé\r\nLa valeur enregistrée est vide."));
         QCOMPARE(param(User2), QString());
         QCOMPARE(journalCount(QStringLiteral("%[TUITIONIX_CANCEL_PAYEMENT_USER2 =  alice]")), 1);
     }
@@ -252,10 +254,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown") << "personne" << "Cette utilisateur n'est pas un utilisateur actif reconnu par le systeme";
-        QTest::newRow("suspended") << "suspendu" << "Cette utilisateur n'est pas un utilisateur actif reconnu par le systeme";
-        QTest::newRow("empty") << "  " << "Cette utilisateur n'est pas un utilisateur actif reconnu par le systeme";
-        QTest::newRow("other user") << "alice" << "Login déjà utilisé";
+        // Nothing is written, and the message says so.
+        const QString nothing = QStringLiteral("\r\nAucune modification n'a été enregistrée.");
+        QTest::newRow("unknown") << "personne" << NotActiveText + nothing;
+        QTest::newRow("suspended") << "suspendu" << NotActiveText + nothing;
+        QTest::newRow("empty") << "  " << NotActiveText + nothing;
+        QTest::newRow("other user") << "alice" << QStringLiteral("Login déjà utilisé") + nothing;
     }
     void switchOnKeepsDesignatedUsers()
     {
@@ -366,26 +370,168 @@ private slots:
         QCOMPARE(journalCount(QStringLiteral("Désactivation de la double authentification%")), 1);
     }
 
+    // A value stored although the editor refused what was asked: the user is
+    // told what was stored and the editor closes, as after any save.
+    void valueStoredWithAMessage_data()
+    {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<QString>("typed"); // "oui" for the switch
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("switch on without a second user")
+            << Switch << "oui" << "0"
+            << "Impossible d'activer la double authentification pour l'anulation d'un reçu de versement\r\n"
+               "Veuillez d'abord définir les utilisateurs\r\nLa valeur enregistrée est « Non/Faux ».";
+        QTest::newRow("unknown login") << User2 << "personne" << ""
+                                       << NotActiveText + QStringLiteral("\r\nLa valeur enregistrée est vide.");
+        QTest::newRow("the other user's login") << User2 << "ALICE" << ""
+                                                << "Login déjà utilisé\r\nLa valeur enregistrée est vide.";
+    }
+    void valueStoredWithAMessage()
+    {
+        QFETCH(QString, nom);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        addUser(QStringLiteral("alice"), QStringLiteral("secret1"));
+        setParam(User1, QStringLiteral("alice"));
+        setParam(User2, QStringLiteral("ancien"));
+        if (nom == Switch)
+            setParam(User2, QString());
+        std::unique_ptr<TFormModifValeurParametre> ed;
+        if (nom == Switch) {
+            auto *yesNo = new TFormModifValeurParametreBollean(*byName(nom));
+            child<QRadioButton>(yesNo, QStringLiteral("RadioButtonOui"))->setChecked(true);
+            ed.reset(yesNo);
+        } else {
+            auto *text = new TFormModifValeurParametreTexte(*byName(nom));
+            child<QLineEdit>(text, QStringLiteral("EditValeur"))->setText(typed);
+            ed.reset(text);
+        }
+        ed->show();
+        ed->BitBtnEnregistrerClick();
+        QCOMPARE(param(nom), stored);
+        QCOMPARE(services.prompts.texts(), QStringList{message});
+        QCOMPARE(services.sounds.played, QList<TSound>{TSound::Echec});
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(ed->result(), int(QDialog::Accepted));
+    }
+
+    // Only their own operations write the switch and the designated users:
+    // the generic save refuses them, whatever the spelling of the name.
+    void genericSaveLeavesDoubleAuthentication_data()
+    {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<QString>("valeur");
+        QTest::newRow("switch") << Switch << "0";
+        QTest::newRow("user 1") << User1 << "caisse";
+        QTest::newRow("user 2") << User2 << "caisse";
+        QTest::newRow("user 1 in lower case") << User1.toLower() << "caisse";
+        QTest::newRow("user 2 with a trailing blank") << User2 + QLatin1Char(' ') << "caisse";
+        QTest::newRow("user 1 with an accent") << QStringLiteral("TUITIONIX_CANCEL_PAYEMENT_USÉR1") << "caisse";
+    }
+    void genericSaveLeavesDoubleAuthentication()
+    {
+        QFETCH(QString, nom);
+        QFETCH(QString, valeur);
+        addUser(QStringLiteral("alice"), QStringLiteral("secret1"));
+        addUser(QStringLiteral("bruno"), QStringLiteral("secret2"));
+        addUser(QStringLiteral("caisse"), QStringLiteral("secret4"));
+        setParam(User1, QStringLiteral("alice"));
+        setParam(User2, QStringLiteral("bruno"));
+        setParam(Switch, QStringLiteral("1"));
+        const int rows = db->count(QStringLiteral("parametres"));
+        const QString got = testsupport::refusal([&] {
+            paramops::enregistrer(TParametre(nom, QStringLiteral("CH"), QStringLiteral("Essai"), valeur), valeur, {});
+        });
+        QVERIFY2(got != QLatin1String("<accepted>"), qPrintable(got));
+        QCOMPARE(param(Switch), QStringLiteral("1"));
+        QCOMPARE(param(User1), QStringLiteral("alice"));
+        QCOMPARE(param(User2), QStringLiteral("bruno"));
+        QCOMPARE(db->count(QStringLiteral("parametres")), rows);
+    }
+
+    // The editors of the switch and of the designated users need the right
+    // to change users' privileges; nothing is asked nor written without it.
+    void doubleAuthEditorsNeedThePrivilegesRight_data()
+    {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<bool>("switchOn");
+        QTest::newRow("switch on") << Switch << false;
+        QTest::newRow("switch off") << Switch << true;
+        QTest::newRow("designation, switch off") << User1 << false;
+        QTest::newRow("designation, switch on") << User2 << true;
+    }
+    void doubleAuthEditorsNeedThePrivilegesRight()
+    {
+        QFETCH(QString, nom);
+        QFETCH(bool, switchOn);
+        addUser(QStringLiteral("alice"), QStringLiteral("secret1"));
+        addUser(QStringLiteral("bruno"), QStringLiteral("secret2"));
+        addUser(QStringLiteral("caisse"), QStringLiteral("secret4"));
+        setParam(User1, QStringLiteral("alice"));
+        setParam(User2, QStringLiteral("bruno"));
+        setParam(Switch, switchOn ? QStringLiteral("1") : QStringLiteral("0"));
+        session().Login = QStringLiteral("caisse");
+        session().Droits = {QStringLiteral("VERSEMENT_AJOUT"), QStringLiteral("VERSEMENT_ANNULE")};
+        int asked = 0;
+        TFormDoubleAuthentication::setPasswordsRunner([&asked](QWidget *) -> std::optional<TDoubleAuthPasswords> {
+            ++asked;
+            return TDoubleAuthPasswords{QStringLiteral("secret1"), QStringLiteral("secret2")};
+        });
+        const int journal = db->count(QStringLiteral("journal"));
+        std::unique_ptr<TFormModifValeurParametre> ed;
+        if (nom == Switch) {
+            auto *yesNo = new TFormModifValeurParametreBollean(*byName(nom));
+            child<QRadioButton>(yesNo, switchOn ? QStringLiteral("RadioButtonNon") : QStringLiteral("RadioButtonOui"))
+                ->setChecked(true);
+            ed.reset(yesNo);
+        } else {
+            auto *text = new TFormModifValeurParametreTexte(*byName(nom));
+            child<QLineEdit>(text, QStringLiteral("EditValeur"))->setText(QStringLiteral("caisse"));
+            ed.reset(text);
+        }
+        ed->show();
+        ed->BitBtnEnregistrerClick();
+        QCOMPARE(asked, 0);
+        QCOMPARE(services.prompts.texts(), QStringList{missingRightText()});
+        QVERIFY(ed->isVisible());
+        QCOMPARE(param(Switch), switchOn ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(param(User1), QStringLiteral("alice"));
+        QCOMPARE(param(User2), QStringLiteral("bruno"));
+        QCOMPARE(db->count(QStringLiteral("journal")), journal);
+    }
+
     // ---- pictures ----
 
     void pictureSizeLimit_data()
     {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("picture");
         QTest::addColumn<QString>("message");
-        QTest::newRow("exactly the limit") << qint64(616448) << "logo.bmp" << "";
-        QTest::newRow("one byte more") << qint64(616449) << "logo.bmp" << "La taille de l'image ne doit pas dépasser 512 Ko.";
-        QTest::newRow("upper-case extension") << qint64(1000) << "LOGO.BMP" << "";
-        QTest::newRow("png") << qint64(1000) << "logo.png"
-                             << "Format de l'image incorrect.\r\nVeuillez entrer une image ayant l'extension .bmp";
+        const QString format = QStringLiteral("Format de l'image incorrect.\r\nVeuillez entrer une image ayant l'extension .bmp");
+        QTest::newRow("exactly the limit") << qint64(616448) << "logo.bmp" << true << "";
+        QTest::newRow("one byte more") << qint64(616449) << "logo.bmp" << true
+                                       << "La taille de l'image ne doit pas dépasser 512 Ko.";
+        QTest::newRow("upper-case extension") << qint64(1000) << "LOGO.BMP" << true << "";
+        QTest::newRow("png") << qint64(1000) << "logo.png" << true << format;
+        // Named .bmp but no picture: it would be stored as garbage.
+        QTest::newRow("text named .bmp") << qint64(1000) << "lettre.bmp" << false << format;
     }
     void pictureSizeLimit()
     {
         QFETCH(qint64, size);
         QFETCH(QString, name);
+        QFETCH(bool, picture);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString path = bmpOfSize(dir, size, name);
+        QString path = bmpOfSize(dir, size, name);
+        if (!picture) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(int(size), 'x'));
+        }
         TFormModifValeurParametreImage ed(*byName(QStringLiteral("VELTOR_STAMP_SCHOOL")));
         services.prompts.answers << path;
         ed.BitBtnChargerClick();
