@@ -11,9 +11,12 @@
 #include "reports/WorkbookWriter.h"
 #include "students/EnrolmentHooks.h"
 #include "students/ImportEleve.h"
+#include "students/ModifEleve.h"
 #include "students/UnitImportEleve.h"
+#include "students/UnitModifEleve.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -642,6 +645,48 @@ private slots:
         QCOMPARE(shown.count(QStringLiteral("Opération annulée")), 1);
         QCOMPARE(services.sounds.played.last(), TSound::Echec);
         QCOMPARE(db->count(QStringLiteral("eleve")), 1);
+    }
+
+    // A student imported without a birth date keeps none: his file can be
+    // saved by a user who may not change the date, and the screen of one who
+    // may does not make one up.
+    void studentWithoutBirthDateCanBeModified()
+    {
+        QVERIFY_THROWS_NO_EXCEPTION(importeleve::importer(
+            book(QStringLiteral("sansdate"),
+                 {rowWith(QStringLiteral("N1"), QStringLiteral("Essomba"), QStringLiteral("Paul"), QStringLiteral("M"), QString())}),
+            QStringLiteral("6EA"), options(true)));
+        const QString dnais = QStringLiteral("SELECT dnais FROM eleve WHERE mat = 'N1'");
+        QVERIFY(db->scalar(dnais).isNull());
+
+        session().Droits = QStringList{QStringLiteral("ELEVE_MODIFICATION")};
+        std::optional<TFicheEleve> e;
+        QVERIFY_THROWS_NO_EXCEPTION(e = chargerFicheEleve(QStringLiteral("N1")));
+        QVERIFY(e);
+        e->telephone = QStringLiteral("677889900");
+        QCOMPARE(refusal([&] { modifierEleve(*e, {}); }), QStringLiteral("<accepted>"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT tel FROM personne WHERE mat = 'N1'")).toString(),
+                 QStringLiteral("677889900"));
+        QVERIFY(db->scalar(dnais).isNull());
+
+        session().Droits << QStringLiteral("ELEVE_MODIFICATION_DATE_NAISSANCE");
+        session().CanEditArchive = true;
+        {
+            TModifElv screen(QStringLiteral("N1"));
+            QVERIFY(screen.loaded());
+            auto *date = testsupport::child<QDateEdit>(&screen, QStringLiteral("DateTimePickerDateNaissance"));
+            QVERIFY(date);
+            QCOMPARE(date->text().trimmed(), QString());
+            QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
+            QVERIFY2(!services.sounds.played.contains(TSound::Echec), qPrintable(services.prompts.lastText()));
+            QVERIFY(db->scalar(dnais).isNull());
+        }
+        // A date typed there is stored.
+        TModifElv screen(QStringLiteral("N1"));
+        auto *date = testsupport::child<QDateEdit>(&screen, QStringLiteral("DateTimePickerDateNaissance"));
+        date->setDate(QDate(2012, 9, 3));
+        QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
+        QCOMPARE(db->scalar(dnais).toDate(), QDate(2012, 9, 3));
     }
 };
 
