@@ -11,24 +11,30 @@
 
 int computeAge(const QDate &dateNaissance, const QDate &today) { return today.year() - dateNaissance.year(); }
 
+bool ageDansLesLimites(const QDate &dateNaissance, QString &message)
+{
+    message.clear();
+    const int age = computeAge(dateNaissance, getServerDateTime().date());
+    QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT age_min, age_max FROM configuration"));
+    if (!q.next())
+        return true;
+    // A missing bound limits nothing.
+    if (!q.value(0).isNull() && age < q.value(0).toInt()) {
+        message = QStringLiteral("Elève trop jeune");
+        return false;
+    }
+    if (!q.value(1).isNull() && age > q.value(1).toInt()) {
+        message = QStringLiteral("Elève trop vieux");
+        return false;
+    }
+    return true;
+}
+
 bool checkAgeEleve(const QDate &dateNaissance, QString &message)
 {
     message.clear();
     try {
-        const int age = computeAge(dateNaissance, getServerDateTime().date());
-        QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT age_min, age_max FROM configuration"));
-        if (!q.next())
-            return true;
-        // A missing bound limits nothing.
-        if (!q.value(0).isNull() && age < q.value(0).toInt()) {
-            message = QStringLiteral("Elève trop jeune");
-            return false;
-        }
-        if (!q.value(1).isNull() && age > q.value(1).toInt()) {
-            message = QStringLiteral("Elève trop vieux");
-            return false;
-        }
-        return true;
+        return ageDansLesLimites(dateNaissance, message);
     } catch (const TAppException &) {
         dataModule().CloseAllDataSet();
         throw TAppException(QStringLiteral("Une erreur est survenue. Opération annulée."));

@@ -14,6 +14,9 @@ int computeAge(const QDate &dateNaissance, const QDate &today);
 // otherwise false with "Elève trop jeune" or "Elève trop vieux".
 // Throws "Une erreur est survenue. Opération annulée." on a database error.
 bool checkAgeEleve(const QDate &dateNaissance, QString &message);
+// The same check, letting a database error through with the server's text
+// (for callers that show it under their own heading).
+bool ageDansLesLimites(const QDate &dateNaissance, QString &message);
 // Text shown when checkAgeEleve refuses.
 QString ageRefusalText(const QString &message);
 

@@ -73,7 +73,14 @@ QString nomDeFichier(const QString &codeClasse)
     return name.left(120);
 }
 
-int remplirClasseur(TWorkbookWriter &book, const QString &codeClasse, const Filtre &f)
+namespace {
+
+// A date as the spreadsheet stores it: days since 30/12/1899.
+double serieExcel(const QDate &d) { return double(QDate(1899, 12, 30).daysTo(d)); }
+
+} // namespace
+
+int remplirClasseur(TWorkbookWriter &book, const QString &codeClasse, const Filtre &f, Valeurs valeurs)
 {
     QString sql = QStringLiteral("SELECT E.mat, P.nom, P.pnom, E.sexe, E.dnais, E.lnais, E.en_regle, E.redoublant, P.tel, "
                                  "P.adr, E.pere, E.mere, E.tuteur, P.nat FROM eleve E, personne P "
@@ -97,33 +104,40 @@ int remplirClasseur(TWorkbookWriter &book, const QString &codeClasse, const Filt
     TWorksheetWriter &sheet = book.sheet();
     sheet.setName(codeClasse);
     sheet.setTextFormat(QStringLiteral("A1:T8000"));
+    const bool stockees = valeurs == Valeurs::Stockees;
+    if (stockees) {
+        // The birth date as a date and the flags as numbers, not text.
+        TCellStyle date;
+        date.textFormat = false;
+        date.numberFormat = QStringLiteral("dd/mm/yyyy");
+        sheet.setStyle(QStringLiteral("E1:E8000"), date);
+        TCellStyle nombre;
+        nombre.textFormat = false;
+        sheet.setStyle(QStringLiteral("G1:H8000"), nombre);
+    }
     int row = 0;
     const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+    const auto drapeau = [&](int i) -> QVariant {
+        if (stockees)
+            return text(i) == QLatin1String("1") ? 1 : 0;
+        return text(i) == QLatin1String("1") ? QStringLiteral("O") : QStringLiteral("N");
+    };
     while (q.next()) {
         ++row;
         const QDate dnais = q.value(4).toDate();
-        const QStringList values{text(0),
-                                 text(1),
-                                 text(2),
-                                 text(3),
-                                 dnais.isValid() ? dnais.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
-                                 text(5),
-                                 text(6) == QLatin1String("1") ? QStringLiteral("O") : QStringLiteral("N"),
-                                 text(7) == QLatin1String("1") ? QStringLiteral("O") : QStringLiteral("N"),
-                                 text(8),
-                                 text(9),
-                                 text(10),
-                                 text(11),
-                                 text(12),
-                                 text(13)};
+        QVariant date;
+        if (dnais.isValid())
+            date = stockees ? QVariant(serieExcel(dnais)) : QVariant(dnais.toString(QStringLiteral("dd/MM/yyyy")));
+        const QVariantList values{text(0),    text(1), text(2), text(3),  date,     text(5),  drapeau(6),
+                                  drapeau(7), text(8), text(9), text(10), text(11), text(12), text(13)};
         for (int c = 0; c < values.size(); ++c)
-            if (!values.at(c).isEmpty())
+            if (!values.at(c).isNull() && !values.at(c).toString().isEmpty())
                 sheet.write(row, c + 1, values.at(c));
     }
     return row;
 }
 
-Resultat exporter(const QStringList &codesClasse, const QString &dossier, const Filtre &f)
+Resultat exporter(const QStringList &codesClasse, const QString &dossier, const Filtre &f, Valeurs valeurs)
 {
     Resultat r;
     const QDir dir(dossier);
@@ -136,7 +150,7 @@ Resultat exporter(const QStringList &codesClasse, const QString &dossier, const 
             continue;
         }
         TWorkbookWriter book;
-        remplirClasseur(book, code, f);
+        remplirClasseur(book, code, f, valeurs);
         r.ecrits << book.save(path);
     }
     return r;

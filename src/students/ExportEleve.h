@@ -33,9 +33,15 @@ struct Filtre {
 // and is valid on every desktop.
 QString nomDeFichier(const QString &codeClasse);
 
+// What columns E, G and H carry: the birth date's text and O/N for the
+// flags, or the stored values (the date as a date, the flags as 1/0 numbers).
+enum class Valeurs { Texte, Stockees };
+
 // Fills the first sheet (named after the class) with the class's students,
-// from row 1, all cells as text. Returns the number of students.
-int remplirClasseur(TWorkbookWriter &book, const QString &codeClasse, const Filtre &filtre);
+// from row 1, as text but for what Valeurs::Stockees puts in E, G and H.
+// Returns the number of students.
+int remplirClasseur(TWorkbookWriter &book, const QString &codeClasse, const Filtre &filtre,
+                    Valeurs valeurs = Valeurs::Texte);
 
 struct Resultat {
     QStringList ecrits;  // paths written
@@ -45,7 +51,8 @@ struct Resultat {
 // One workbook per class in the folder; an existing file is replaced only
 // when the user says so. Throws TAppException on a failure (files written
 // before stay, each one complete).
-Resultat exporter(const QStringList &codesClasse, const QString &dossier, const Filtre &filtre);
+Resultat exporter(const QStringList &codesClasse, const QString &dossier, const Filtre &filtre,
+                  Valeurs valeurs = Valeurs::Texte);
 
 QString texteResultat(const Resultat &r, const QString &dossier);
 

@@ -7,6 +7,7 @@
 #include "core/TransactionGuard.h"
 #include "core/UnitJournal.h"
 #include "reports/WorkbookReader.h"
+#include "reports/WorkbookWriter.h"
 #include "students/Effectif.h"
 #include "students/EleveRules.h"
 #include "students/EnrolmentHooks.h"
@@ -56,6 +57,26 @@ const Limite kLimites[] = {
     {&Ligne::tuteur, 13, 12, 150, "le nom du tuteur"},
     {&Ligne::nationalite, 14, 13, 50, "la nationalité"},
 };
+
+// A database error while the rows are checked names the row; the screen
+// puts the common error message in front.
+[[noreturn]] void echecLigne(const QString &entete, const TAppException &e)
+{
+    dataModule().CloseAllDataSet();
+    throw TAppException(entete + QStringLiteral("\r\n") + e.message());
+}
+
+template <class F>
+auto ligneNommee(const QString &entete, F &&f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const TRefusal &) {
+        throw;
+    } catch (const TAppException &e) {
+        echecLigne(entete, e);
+    }
+}
 
 QString question(const Ligne &l)
 {
@@ -116,6 +137,12 @@ void insererLigne(const Ligne &l, const QString &matricule, const QString &codeC
                  {QStringLiteral("montant_verse"), 0.0}});
 }
 
+QString texteFeuille(const Classeur &c, const QString &code)
+{
+    return QStringLiteral("La feuille du classeur ") + c.fichier + QStringLiteral(" porte le nom ") + c.feuille +
+           QStringLiteral(" et non le code de la classe ") + code;
+}
+
 } // namespace
 
 QDate parseDate(const QString &text)
@@ -130,7 +157,7 @@ QDate parseDate(const QString &text)
     return QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
 }
 
-QList<Ligne> lire(const QString &path, const Options &o)
+Classeur lire(const QString &path, const Options &o)
 {
     if (path.trimmed().isEmpty())
         refuser(QStringLiteral("Aucun fichier sélectionné."));
@@ -141,7 +168,9 @@ QList<Ligne> lire(const QString &path, const Options &o)
         refuser(QStringLiteral("Le classeur ") + path +
                 (o.avecMatricule ? QStringLiteral(" doit avoir une seule feuille.")
                                  : QStringLiteral(" doit avoir une seule feuille qui porte le nom de la classe.")));
-    QList<Ligne> out;
+    Classeur out;
+    out.fichier = path;
+    out.feuille = wb->sheetName(1);
     const int shift = o.avecMatricule ? 0 : -1; // the layout without matricules starts one column earlier
     for (int row = 1;; ++row) {
         auto text = [&](int colAvec) {
@@ -166,7 +195,7 @@ QList<Ligne> lire(const QString &path, const Options &o)
         l.mere = text(12);
         l.tuteur = text(13);
         l.nationalite = text(14);
-        out << l;
+        out.lignes << l;
     }
     return out;
 }
@@ -194,14 +223,14 @@ void verifier(QList<Ligne> &lignes, const QString &codeClasse, const Options &o)
             if (!l.date.isValid())
                 refuser(dateText);
             QString ageMessage;
+            bool ageValide = true;
             try {
-                if (!checkAgeEleve(l.date, ageMessage))
-                    refuser(dateText + QStringLiteral("\r\n") + ageMessage);
-            } catch (const TRefusal &) {
-                throw;
+                ageValide = ageDansLesLimites(l.date, ageMessage);
             } catch (const TAppException &e) {
-                throw TAppException(P + QStringLiteral("\r\n") + e.message());
+                echecLigne(dateText, e);
             }
+            if (!ageValide)
+                refuser(dateText + QStringLiteral("\r\n") + ageMessage);
         }
 
         l.sexe = l.sexe.toUpper();
@@ -235,7 +264,7 @@ void verifier(QList<Ligne> &lignes, const QString &codeClasse, const Options &o)
                         QStringLiteral(" figure déjà à la ligne ") + QString::number(matricules.value(l.matricule.toUpper())) +
                         QStringLiteral(" du classeur."));
             matricules.insert(l.matricule.toUpper(), l.row);
-            if (personneExiste(l.matricule))
+            if (ligneNommee(P, [&] { return personneExiste(l.matricule); }))
                 refuser(matriculePrisText(P, l.matricule));
         }
         if (!l.matriculeNationnal.isEmpty()) {
@@ -245,7 +274,9 @@ void verifier(QList<Ligne> &lignes, const QString &codeClasse, const Options &o)
                         l.matriculeNationnal + QStringLiteral(" figure déjà à la ligne ") +
                         QString::number(nationaux.value(cle)) + QStringLiteral(" du classeur."));
             nationaux.insert(cle, l.row);
-            if (const QString t = checkMatriculeNationnal(QString(), l.matriculeNationnal); !t.isEmpty())
+            if (const QString t =
+                    ligneNommee(P, [&] { return checkMatriculeNationnal(QString(), l.matriculeNationnal); });
+                !t.isEmpty())
                 refuser(P + QStringLiteral(", colonne ") + c.matNationnal + QStringLiteral("\r\n") + t);
         }
 
@@ -261,7 +292,9 @@ void verifier(QList<Ligne> &lignes, const QString &codeClasse, const Options &o)
     QSet<QString> importes;
     for (Ligne &l : lignes) {
         const QString cle = sameNameKey(l.nom, l.prenom);
-        const bool existe = importes.contains(cle) || !findElevesSameName(l.nom, l.prenom).isEmpty();
+        const QString P = QStringLiteral("Classe de ") + codeClasse + QStringLiteral(", Ligne ") + QString::number(l.row);
+        const bool existe =
+            importes.contains(cle) || ligneNommee(P, [&] { return !findElevesSameName(l.nom, l.prenom).isEmpty(); });
         if (existe && !prompts().question(question(l))) {
             l.ignoree = true;
             continue;
@@ -324,18 +357,45 @@ Resultat ecrire(const QList<Ligne> &lignes, const QString &codeClasse, const Opt
     return r;
 }
 
-Resultat importer(const QString &path, const QString &codeClasse, const Options &o)
+Classeur ouvrir(const QString &path, const QString &codeClasse, const Options &o)
 {
     if (path.trimmed().isEmpty())
         refuser(QStringLiteral("Aucun fichier sélectionné."));
     if (codeClasse.trimmed().isEmpty())
         refuser(QStringLiteral("Aucune classe sélectionnée."));
     requireWriteRight(QStringLiteral("ELEVE_AJOUT"));
-    QList<Ligne> lignes = lire(path, o);
-    if (lignes.isEmpty())
+    Classeur c = lire(path, o);
+    if (c.lignes.isEmpty())
         refuser(QStringLiteral("Aucun élève à importer n'a été trouvé dans le classeur ") + path + QLatin1Char('.'));
+    return c;
+}
+
+QString questionFeuille(const Classeur &c, const QString &codeClasse)
+{
+    const QString feuille = c.feuille.trimmed();
+    const QString code = codeClasse.trimmed();
+    // Codes are compared as the database does (case aside), and also as a
+    // sheet can hold them (a "/" becomes "_" in a sheet's name).
+    if (feuille.compare(code, Qt::CaseInsensitive) == 0 ||
+        feuille.compare(TWorksheetWriter(code).name(), Qt::CaseInsensitive) == 0)
+        return {};
+    return texteFeuille(c, code) + QStringLiteral(".\r\nVoulez-vous quand même importer ses élèves en classe de ") + code +
+           QStringLiteral(" ?");
+}
+
+Resultat importer(const Classeur &classeur, const QString &codeClasse, const Options &o)
+{
+    // A workbook of one class never goes into another without the user's word.
+    if (!o.autreFeuilleAcceptee && !questionFeuille(classeur, codeClasse).isEmpty())
+        refuser(texteFeuille(classeur, codeClasse.trimmed()) + QStringLiteral(" : aucun élève n'a été importé."));
+    QList<Ligne> lignes = classeur.lignes;
     verifier(lignes, codeClasse, o);
-    return ecrire(lignes, codeClasse, o, path);
+    return ecrire(lignes, codeClasse, o, classeur.fichier);
+}
+
+Resultat importer(const QString &path, const QString &codeClasse, const Options &o)
+{
+    return importer(ouvrir(path, codeClasse, o), codeClasse, o);
 }
 
 QString texteResultat(const Resultat &r)

@@ -12,6 +12,8 @@ namespace importeleve {
 struct Options {
     bool avecMatricule = true;   // column A holds the matricules ("Oui")
     bool ignorerDoublons = true; // "Oui": no same-name question
+    // The user agreed to import a sheet whose name is not the class's code.
+    bool autreFeuilleAcceptee = false;
 };
 
 // One data row of the sheet, every cell trimmed.
@@ -43,13 +45,30 @@ struct Resultat {
     QStringList matricules; // written, in row order
 };
 
+// The one sheet of a workbook and its data rows.
+struct Classeur {
+    QString fichier;
+    QString feuille; // the sheet's name
+    QList<Ligne> lignes;
+};
+
 // Rows 1.. up to the first row whose key column (A with matricules, B
 // without) is empty. Refuses (warning) a missing file and a workbook of more
 // than one sheet.
-QList<Ligne> lire(const QString &path, const Options &options);
+Classeur lire(const QString &path, const Options &options);
+
+// Everything before the rows are checked: refusals for no file, no class,
+// the right, the sheets, no data row; then reading.
+Classeur ouvrir(const QString &path, const QString &codeClasse, const Options &options);
+
+// Empty when the sheet carries the class's code; otherwise the question the
+// screen asks before importing it into that class.
+QString questionFeuille(const Classeur &classeur, const QString &codeClasse);
 
 // The checking pass over every row; throws TRefusal (warning) naming the
-// class and row of the first fault. Fills each row's date, upper-cases sex
+// class and row of the first fault, and TAppException naming the row (with
+// the date's text when it came from the age check) and the server's own
+// error when the database fails meanwhile. Fills each row's date, upper-cases sex
 // and repeating, gives the default nationality. Then, unless doublons are
 // ignored, asks the same-name question of each row whose name is already
 // held by a student or by an earlier row of the workbook, and marks the
@@ -64,8 +83,11 @@ void verifier(QList<Ligne> &lignes, const QString &codeClasse, const Options &op
 Resultat ecrire(const QList<Ligne> &lignes, const QString &codeClasse, const Options &options,
                 const QString &nomFichier = {});
 
-// Everything from the file name on: refusals for no file or no class,
-// reading, checking, questions, writing.
+// Checking, same-name questions and writing. A sheet named otherwise than
+// the class is refused unless the user agreed to it.
+Resultat importer(const Classeur &classeur, const QString &codeClasse, const Options &options);
+
+// ouvrir() then importer().
 Resultat importer(const QString &path, const QString &codeClasse, const Options &options);
 
 QString texteResultat(const Resultat &r);

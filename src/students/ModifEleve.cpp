@@ -63,7 +63,8 @@ std::optional<TEnregRefus> checkModificationEleve(const TFicheEleve &e)
         return TEnregRefus{QStringLiteral("Opération annulée. Veuillez saisir le nom de l'élève"),
                            TRefusal::Kind::Warning, true};
     QString message;
-    if (!checkAgeEleve(e.dateNaissance, message))
+    // A student brought in without a birth date has no age to check.
+    if (e.dateNaissance.isValid() && !checkAgeEleve(e.dateNaissance, message))
         return TEnregRefus{ageRefusalText(message), TRefusal::Kind::Warning, true};
     const QString tel = checkTelephoneParent(session().Annee, e.telephone);
     if (!tel.isEmpty())
@@ -142,7 +143,8 @@ void modifierEleve(const TFicheEleve &saisi, const QByteArray &nouvellePhoto)
                                  "mat_nationnal = :mat_nationnal, lnais = :lnais, redoublant = :redoublant, ");
     if (dateModifiable) {
         sql += QStringLiteral("dnais = :dnais, ");
-        binds.insert(QStringLiteral("dnais"), fmt::sqlDate(n.dateNaissance));
+        binds.insert(QStringLiteral("dnais"), n.dateNaissance.isValid() ? QVariant(fmt::sqlDate(n.dateNaissance))
+                                                                         : QVariant(QMetaType::fromType<QString>()));
     }
     sql += QStringLiteral("sexe = :sexe WHERE mat = :matricule");
     verifierMatriculeNationnalLibre(mat, n.matriculeNationnal);

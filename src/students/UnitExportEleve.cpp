@@ -74,7 +74,13 @@ TExportEleve::TExportEleve(QWidget *parent) : QDialog(parent)
         EditRecherche->setVisible(!niveau);
         ComboBoxNiveau->setVisible(niveau);
         if (niveau && ComboBoxNiveau->count() == 0)
-            screenui::attempt([this] { TCNiveau::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, -1, false); });
+            screenui::attempt([this] {
+                TCNiveau::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, -1, false);
+                // The chooser shows the levels' codes.
+                for (int i = 0; i < ComboBoxNiveau->count(); ++i)
+                    if (const TCNiveau *n = combo::objectAt<TCNiveau>(ComboBoxNiveau, i))
+                        ComboBoxNiveau->setItemText(i, n->GetCode());
+            });
         reload();
     });
     connect(EditRecherche, &QLineEdit::textChanged, this, [this] { reload(); });
@@ -139,8 +145,12 @@ void TExportEleve::BitBtnExporterClick()
     f.texte = EditFiltre->text();
     f.position = ComboBoxPosition->currentIndex();
     f.champ = ComboBoxChamp->currentIndex();
+    // With no class selected the current one alone goes out with its stored values.
+    const exporteleve::Valeurs valeurs = DBGridClasses->selectionModel()->selectedRows().isEmpty()
+                                             ? exporteleve::Valeurs::Stockees
+                                             : exporteleve::Valeurs::Texte;
     exporteleve::Resultat r;
-    if (screenui::run([&] { r = exporteleve::exporter(codes, dossier, f); },
+    if (screenui::run([&] { r = exporteleve::exporter(codes, dossier, f, valeurs); },
                       QStringLiteral("Une erreur est survenue :\r\n")) != screenui::Outcome::Done)
         return;
     playSuccessSound();

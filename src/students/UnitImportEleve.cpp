@@ -81,9 +81,21 @@ void TImportEleveFromExcel::BitBtnImporterClick()
     importeleve::Options o;
     o.avecMatricule = ComboBoxAvecMatricule->currentIndex() == 0;
     o.ignorerDoublons = ComboBoxIgnorerDoublons->currentIndex() == 0;
+    const QString code = classe ? classe->GetCode() : QString();
+    const QString erreur = QStringLiteral("Une erreur est survenue. Opération annulée.\r\n");
+    importeleve::Classeur classeur;
+    if (screenui::run([&] { classeur = importeleve::ouvrir(EditFichier->text(), code, o); }, erreur) !=
+        screenui::Outcome::Done)
+        return;
+    // A sheet named after another class: the user says where its students go.
+    const QString question = importeleve::questionFeuille(classeur, code);
+    if (!question.isEmpty()) {
+        if (!prompts().question(question))
+            return;
+        o.autreFeuilleAcceptee = true;
+    }
     importeleve::Resultat r;
-    if (screenui::run([&] { r = importeleve::importer(EditFichier->text(), classe ? classe->GetCode() : QString(), o); },
-                      QStringLiteral("Une erreur est survenue. Opération annulée.\r\n")) != screenui::Outcome::Done)
+    if (screenui::run([&] { r = importeleve::importer(classeur, code, o); }, erreur) != screenui::Outcome::Done)
         return;
     playSuccessSound();
     prompts().information(importeleve::texteResultat(r));

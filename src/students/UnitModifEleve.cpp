@@ -36,6 +36,8 @@ TModifElv::TModifElv(const QString &matricule, QWidget *parent)
     m_nom = screenui::makeEdit(this, QStringLiteral("EditNom"), 100);
     m_prenom = screenui::makeEdit(this, QStringLiteral("EditPrenom"), 100);
     m_dateNaissance = screenui::makeDateEdit(this, QStringLiteral("DateTimePickerDateNaissance"));
+    // The lowest date stands for none (a student brought in without one) and shows blank.
+    m_dateNaissance->setSpecialValueText(QStringLiteral(" "));
     m_lieuNaissance = screenui::makeEdit(this, QStringLiteral("EditLieuNaissance"), 100);
     m_sexe = new QComboBox(this);
     m_sexe->setObjectName(QStringLiteral("ComboBoxSexe"));
@@ -155,7 +157,7 @@ void TModifElv::showStored()
     m_classe->setText(e.classe);
     m_nom->setText(e.nom);
     m_prenom->setText(e.prenom);
-    m_dateNaissance->setDate(e.dateNaissance.isValid() ? e.dateNaissance : QDate(2000, 1, 1));
+    m_dateNaissance->setDate(e.dateNaissance.isValid() ? e.dateNaissance : m_dateNaissance->minimumDate());
     m_lieuNaissance->setText(e.lieuNaissance);
     m_sexe->setCurrentIndex(e.sexe == QLatin1String("M") ? 0 : 1);
     m_nationalite->setText(e.nationalite);
@@ -220,7 +222,7 @@ void TModifElv::BitBtnEnregistrerClick()
     TFicheEleve e = *m_stored;
     e.nom = m_nom->text();
     e.prenom = m_prenom->text();
-    e.dateNaissance = m_dateNaissance->date();
+    e.dateNaissance = m_dateNaissance->date() == m_dateNaissance->minimumDate() ? QDate() : m_dateNaissance->date();
     e.lieuNaissance = m_lieuNaissance->text();
     e.sexe = m_sexe->currentIndex() == 1 ? QStringLiteral("F") : QStringLiteral("M");
     e.nationalite = m_nationalite->text();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -29,6 +30,25 @@ class TestExportEleve : public QObject {
     TestServices services;
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<QTemporaryDir> dir;
+
+    // What a spreadsheet program sees in a cell: value, its type, its number format.
+    static QMap<QString, QStringList> cellFacts(const QString &path)
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {sourceDir() + QStringLiteral("/tests/reports/fixtures/inspect_xlsx.py"), path});
+        QMap<QString, QStringList> out;
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            qWarning("inspect_xlsx.py failed: %s", p.readAllStandardError().constData());
+            return out;
+        }
+        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QStringList parts = line.split(QLatin1Char('\t'));
+            if (parts.size() > 5 && parts.at(0) == QLatin1String("cell"))
+                out.insert(parts.at(1), parts.mid(2, 3));
+        }
+        return out;
+    }
 
     static QStringList row(const TWorkbookReader &wb, int r)
     {
@@ -215,6 +235,84 @@ private slots:
         QVERIFY(QFileInfo::exists(dir->filePath(QStringLiteral("6EA.xlsx"))));
         QVERIFY(QFileInfo::exists(dir->filePath(QStringLiteral("6EB.xlsx"))));
         QCOMPARE(services.sounds.played.last(), TSound::Succes);
+    }
+
+    // Columns E, G and H: the birth date's text and O/N for the chosen
+    // classes; for the current class alone the stored values, a real date and
+    // the flags 1/0 as numbers.
+    void valuesOfColumnsEGH_data()
+    {
+        QTest::addColumn<bool>("stockees");
+        QTest::addColumn<QStringList>("e2");
+        QTest::addColumn<QStringList>("g2");
+        QTest::addColumn<QStringList>("h1");
+        QTest::newRow("chosen classes") << false << QStringList{"17/05/2012", "str", "@"} << QStringList{"O", "str", "@"}
+                                        << QStringList{"O", "str", "@"};
+        QTest::newRow("current class alone")
+            << true << QStringList{"2012-05-17 00:00:00", "datetime", "dd/mm/yyyy"} << QStringList{"1", "int", "General"}
+            << QStringList{"1", "int", "General"};
+    }
+    void valuesOfColumnsEGH()
+    {
+        QFETCH(bool, stockees);
+        QFETCH(QStringList, e2);
+        QFETCH(QStringList, g2);
+        QFETCH(QStringList, h1);
+        exporteleve::Resultat r;
+        QVERIFY_THROWS_NO_EXCEPTION(r = exporteleve::exporter({QStringLiteral("6EA")}, dir->path(), {},
+                                                              stockees ? exporteleve::Valeurs::Stockees
+                                                                       : exporteleve::Valeurs::Texte));
+        QCOMPARE(r.ecrits.size(), 1);
+        const QMap<QString, QStringList> facts = cellFacts(r.ecrits.first());
+        QVERIFY(!facts.isEmpty());
+        QCOMPARE(facts.value(QStringLiteral("E2")), e2);
+        QCOMPARE(facts.value(QStringLiteral("G2")), g2);
+        QCOMPARE(facts.value(QStringLiteral("H1")), h1);
+        // No date: the cell stays empty; a flag at 0.
+        QCOMPARE(facts.value(QStringLiteral("E1")).value(0), QString());
+        QCOMPARE(facts.value(QStringLiteral("H2")).value(0), stockees ? QStringLiteral("0") : QStringLiteral("N"));
+        // The other columns stay text.
+        QCOMPARE(facts.value(QStringLiteral("A2")), (QStringList{"00123", "str", "@"}));
+        QCOMPARE(facts.value(QStringLiteral("I2")), (QStringList{"699000000", "str", "@"}));
+    }
+
+    // With no class selected in the grid the current one is saved with its
+    // stored values; the level chooser lists level codes.
+    void screenWithoutSelectionSavesTheCurrentClass()
+    {
+        TExportEleve screen;
+        auto *grid = testsupport::child<QTableWidget>(&screen, QStringLiteral("DBGridClasses"));
+        QVERIFY(grid);
+        auto *critere = testsupport::child<QComboBox>(&screen, QStringLiteral("ComboBoxCritere"));
+        critere->setCurrentIndex(exporteleve::CritereNiveau);
+        auto *niveau = testsupport::child<QComboBox>(&screen, QStringLiteral("ComboBoxNiveau"));
+        QStringList niveaux;
+        for (int i = 0; i < niveau->count(); ++i)
+            niveaux << niveau->itemText(i);
+        niveaux.sort();
+        QCOMPARE(niveaux, (QStringList{"1T", "5E", "6E"}));
+        niveau->setCurrentIndex(niveau->findText(QStringLiteral("6E")));
+        QCOMPARE(grid->rowCount(), 2);
+        const int row6EA = testsupport::rowWith(grid, 0, QStringLiteral("6EA"));
+        QVERIFY(row6EA >= 0);
+        grid->setCurrentCell(row6EA, 0);
+        grid->clearSelection();
+        QCOMPARE(screen.classesChoisies(), QStringList{QStringLiteral("6EA")});
+        services.prompts.answers = {dir->path()};
+        QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnExporter")), Qt::LeftButton);
+        QCOMPARE(services.prompts.unplanned, 0);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("6EA.xlsx")});
+        const QMap<QString, QStringList> facts = cellFacts(dir->filePath(QStringLiteral("6EA.xlsx")));
+        QCOMPARE(facts.value(QStringLiteral("G2")), (QStringList{"1", "int", "General"}));
+        QCOMPARE(facts.value(QStringLiteral("E2")).value(1), QStringLiteral("datetime"));
+
+        // A class selected: the readable values.
+        grid->selectRow(row6EA);
+        services.prompts.answers = {dir->path(), true};
+        QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnExporter")), Qt::LeftButton);
+        QCOMPARE(services.prompts.unplanned, 0);
+        QCOMPARE(cellFacts(dir->filePath(QStringLiteral("6EA.xlsx"))).value(QStringLiteral("G2")),
+                 (QStringList{"O", "str", "@"}));
     }
 };
 

@@ -11,9 +11,12 @@
 #include "reports/WorkbookWriter.h"
 #include "students/EnrolmentHooks.h"
 #include "students/ImportEleve.h"
+#include "students/ModifEleve.h"
 #include "students/UnitImportEleve.h"
+#include "students/UnitModifEleve.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -73,9 +76,11 @@ class TestImportEleve : public QObject {
     int fraisId = 0;
     std::function<void(const QString &)> afterPlaced;
 
-    QString book(const QString &name, const Rows &rows, int sheets = 1)
+    // One sheet named after the class the rows are meant for.
+    QString book(const QString &name, const Rows &rows, int sheets = 1, const QString &feuille = QStringLiteral("6EA"))
     {
         TWorkbookWriter w;
+        w.sheet().setName(feuille);
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows[r].size(); ++c)
                 if (!rows[r][c].isEmpty())
@@ -180,7 +185,8 @@ private slots:
         rows[0][0] = QStringLiteral("NAT-1");
         importeleve::Resultat r;
         QVERIFY_THROWS_NO_EXCEPTION(
-            r = importeleve::importer(book(QStringLiteral("sans"), rows), QStringLiteral("6EB"), options(false)));
+            r = importeleve::importer(book(QStringLiteral("sans"), rows, 1, QStringLiteral("6EB")), QStringLiteral("6EB"),
+                                      options(false)));
         QCOMPARE(r.matricules, (QStringList{QStringLiteral("24K001"), QStringLiteral("24K002")}));
         QSqlQuery q = db->exec(QStringLiteral("SELECT P.nom, P.pnom, P.nat, E.sexe, E.dnais, E.mat_nationnal, E.redoublant, "
                                               "E.idclasse FROM personne P JOIN eleve E ON E.mat = P.mat WHERE P.mat = '24K001'"));
@@ -298,6 +304,7 @@ private slots:
     {
         TWorkbookWriter w;
         TWorksheetWriter &s = w.sheet();
+        s.setName(QStringLiteral("6EA"));
         const QStringList a = rowWith(QStringLiteral("000451"), QStringLiteral("Ngono"), QStringLiteral("Marie"));
         for (int c = 0; c < a.size(); ++c)
             if (!a[c].isEmpty())
@@ -374,8 +381,9 @@ private slots:
         txPrompts.clear();
         txPrompts.answers = {true};
         QVERIFY_THROWS_NO_EXCEPTION(r = importeleve::importer(
-                                        book(QStringLiteral("existant"), {rowWith(QStringLiteral("M9"), QStringLiteral("Abena"),
-                                                                                  QStringLiteral("Luc"))}),
+                                        book(QStringLiteral("existant"),
+                                             {rowWith(QStringLiteral("M9"), QStringLiteral("Abena"), QStringLiteral("Luc"))}, 1,
+                                             QStringLiteral("6EB")),
                                         QStringLiteral("6EB"), options(true, false)));
         QCOMPARE(txPrompts.texts(TPromptService::Kind::Question).size(), 1);
         QCOMPARE(r.importes, 1);
@@ -453,14 +461,232 @@ private slots:
         QVERIFY(classe && classe->count() == 4);
         classe->setCurrentIndex(classe->findText(QStringLiteral("6ème B"), Qt::MatchContains));
         QVERIFY(classe->currentIndex() >= 0);
-        services.prompts.answers = {book(QStringLiteral("ecran"), {rowWith(QStringLiteral("S1"), QStringLiteral("Ngono"),
-                                                                           QStringLiteral("Marie"))})};
+        services.prompts.answers = {book(QStringLiteral("ecran"),
+                                         {rowWith(QStringLiteral("S1"), QStringLiteral("Ngono"), QStringLiteral("Marie"))}, 1,
+                                         QStringLiteral("6EB"))};
         QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnParcourir")), Qt::LeftButton);
         QVERIFY(!testsupport::child<QLineEdit>(&screen, QStringLiteral("EditFichier"))->text().isEmpty());
         QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnImporter")), Qt::LeftButton);
         QCOMPARE(services.prompts.lastText(), QStringLiteral("Total: 1\r\nImportés: 1\r\nIgnoré: 0"));
         QCOMPARE(services.sounds.played.last(), TSound::Succes);
         QCOMPARE(db->scalar(QStringLiteral("SELECT idclasse FROM eleve WHERE mat = 'S1'")).toString(), QStringLiteral("6EB"));
+    }
+
+    // A sheet that does not carry the chosen class's code is imported only
+    // once the user has agreed to put its students in that class.
+    void sheetNamedOtherwiseThanTheClass_data()
+    {
+        QTest::addColumn<QString>("feuille");
+        QTest::addColumn<QString>("classe");
+        QTest::addColumn<bool>("autre");
+        QTest::newRow("the class's code") << "6EB" << "6EB" << false;
+        QTest::newRow("the code in other letters") << "6eb" << "6EB" << false;
+        QTest::newRow("the code as a sheet name can hold it") << "6_C" << "6/C" << false;
+        QTest::newRow("another class") << "6EA" << "6EB" << true;
+        QTest::newRow("the spreadsheet's own name") << "Feuil1" << "6EB" << true;
+    }
+    void sheetNamedOtherwiseThanTheClass()
+    {
+        QFETCH(QString, feuille);
+        QFETCH(QString, classe);
+        QFETCH(bool, autre);
+        db->exec(QStringLiteral("INSERT INTO classe (code, lib, niv, id_langue) VALUES ('6/C', '6ème C', '6E', 1)"));
+        const QString path =
+            book(QStringLiteral("feuille"), {rowWith(QStringLiteral("F1"), QStringLiteral("Ngono"), QStringLiteral("Marie"))}, 1,
+                 feuille);
+        importeleve::Classeur c;
+        QVERIFY_THROWS_NO_EXCEPTION(c = importeleve::ouvrir(path, classe, options(true)));
+        QCOMPARE(c.feuille, feuille);
+        const QString debut = QStringLiteral("La feuille du classeur ") + path + QStringLiteral(" porte le nom ") + feuille +
+                              QStringLiteral(" et non le code de la classe ") + classe;
+        QCOMPARE(importeleve::questionFeuille(c, classe),
+                 autre ? debut + QStringLiteral(".\r\nVoulez-vous quand même importer ses élèves en classe de ") + classe +
+                             QStringLiteral(" ?")
+                       : QString());
+        const int before = written();
+        if (autre) {
+            // Without the user's word nothing is written.
+            QCOMPARE(refusal([&] { importeleve::importer(path, classe, options(true)); }),
+                     debut + QStringLiteral(" : aucun élève n'a été importé."));
+            QCOMPARE(written(), before);
+        }
+        importeleve::Options o = options(true);
+        o.autreFeuilleAcceptee = autre;
+        QCOMPARE(refusal([&] { importeleve::importer(path, classe, o); }), QStringLiteral("<accepted>"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT idclasse FROM eleve WHERE mat = 'F1'")).toString(), classe);
+    }
+
+    // The screen asks; "Oui" imports into the chosen class, "Non" writes nothing.
+    void screenAsksBeforeImportingAnotherClassesSheet_data()
+    {
+        QTest::addColumn<bool>("oui");
+        QTest::newRow("Oui") << true;
+        QTest::newRow("Non") << false;
+    }
+    void screenAsksBeforeImportingAnotherClassesSheet()
+    {
+        QFETCH(bool, oui);
+        TImportEleveFromExcel screen;
+        auto *classe = testsupport::child<QComboBox>(&screen, QStringLiteral("ComboBoxClasse"));
+        QVERIFY(classe);
+        classe->setCurrentIndex(classe->findText(QStringLiteral("6ème B"), Qt::MatchContains));
+        QVERIFY(classe->currentIndex() >= 0);
+        const QString path =
+            book(QStringLiteral("de6EA"), {rowWith(QStringLiteral("S2"), QStringLiteral("Ngono"), QStringLiteral("Marie"))});
+        services.prompts.answers = {path, oui};
+        const int before = written();
+        QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnParcourir")), Qt::LeftButton);
+        QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnImporter")), Qt::LeftButton);
+        QCOMPARE(services.prompts.texts(TPromptService::Kind::Question),
+                 QStringList{QStringLiteral("La feuille du classeur ") + path +
+                             QStringLiteral(" porte le nom 6EA et non le code de la classe 6EB.\r\nVoulez-vous quand même "
+                                            "importer ses élèves en classe de 6EB ?")});
+        QCOMPARE(services.prompts.unplanned, 0);
+        if (oui) {
+            QCOMPARE(services.prompts.lastText(), QStringLiteral("Total: 1\r\nImportés: 1\r\nIgnoré: 0"));
+            QCOMPARE(services.sounds.played.last(), TSound::Succes);
+            QCOMPARE(db->scalar(QStringLiteral("SELECT idclasse FROM eleve WHERE mat = 'S2'")).toString(),
+                     QStringLiteral("6EB"));
+        } else {
+            QCOMPARE(services.prompts.texts(TPromptService::Kind::Information), QStringList());
+            QVERIFY(!services.sounds.played.contains(TSound::Succes));
+            QCOMPARE(written(), before);
+        }
+    }
+
+    // The widths of the columns written: a cell as long as its column is
+    // stored whole, one character more is refused before anything is written.
+    void cellsUpToTheirColumnsWidth_data()
+    {
+        QTest::addColumn<QStringList>("row");
+        QTest::addColumn<QString>("message"); // empty: imported
+        const auto with = [](int col, const QString &text) {
+            QStringList r = rowWith(QStringLiteral("L1"), QStringLiteral("Ngono"), QStringLiteral("Marie"));
+            r[col] = text;
+            return r;
+        };
+        QTest::newRow("name as wide as its column") << with(2, QString(100, QLatin1Char('N'))) << QString();
+        QTest::newRow("accented name as wide as its column") << with(2, QString(100, QChar(0xC9))) << QString();
+        QTest::newRow("name one character too long")
+            << with(2, QString(101, QLatin1Char('N'))) << "Classe de 6EA, Ligne 1, colonne C, le nom dépasse 100 caractères.";
+        QTest::newRow("matricule as wide as its column") << with(0, QString(40, QLatin1Char('7'))) << QString();
+        QTest::newRow("matricule one character too long")
+            << with(0, QString(41, QLatin1Char('7')))
+            << "Classe de 6EA, Ligne 1, colonne A, le matricule dépasse 40 caractères.";
+        // Every other column written, each as wide as it may be.
+        QStringList all = with(0, QString(40, QLatin1Char('M')));
+        all[1] = QString(50, QLatin1Char('B'));
+        all[2] = QString(100, QLatin1Char('C'));
+        all[3] = QString(100, QLatin1Char('D'));
+        all[6] = QString(100, QLatin1Char('G'));
+        all[8] = QString(50, QLatin1Char('9'));
+        all[10] = QString(150, QLatin1Char('K'));
+        all[11] = QString(150, QLatin1Char('L'));
+        all[12] = QString(150, QLatin1Char('M'));
+        all[13] = QString(50, QLatin1Char('N'));
+        QTest::newRow("every cell as wide as its column") << all << QString();
+        QStringList tel = all;
+        tel[8] += QLatin1Char('9');
+        QTest::newRow("phone one character too long")
+            << tel << "Classe de 6EA, Ligne 1, colonne I, le téléphone dépasse 50 caractères.";
+        QStringList pere = all;
+        pere[10] += QLatin1Char('K');
+        QTest::newRow("father one character too long")
+            << pere << "Classe de 6EA, Ligne 1, colonne K, le nom du père dépasse 150 caractères.";
+    }
+    void cellsUpToTheirColumnsWidth()
+    {
+        QFETCH(QStringList, row);
+        QFETCH(QString, message);
+        const int before = written();
+        const QString got = refusal([&] { importeleve::importer(book(QStringLiteral("largeur"), {row}), QStringLiteral("6EA"), options(true)); });
+        if (!message.isEmpty()) {
+            QCOMPARE(got, message);
+            QCOMPARE(written(), before);
+            return;
+        }
+        QCOMPARE(got, QStringLiteral("<accepted>"));
+        QSqlQuery q = db->exec(QStringLiteral("SELECT P.mat, E.mat_nationnal, P.nom, P.pnom, E.lnais, P.tel, E.pere, E.mere, "
+                                              "E.tuteur, P.nat FROM personne P JOIN eleve E ON E.mat = P.mat WHERE P.mat = :m"),
+                               {{QStringLiteral("m"), row[0]}});
+        QVERIFY(q.next());
+        const QList<int> cols{0, 1, 2, 3, 6, 8, 10, 11, 12};
+        for (int i = 0; i < cols.size(); ++i)
+            QCOMPARE(q.value(i).toString(), row[cols[i]]);
+        if (!row[13].isEmpty())
+            QCOMPARE(q.value(9).toString(), row[13]);
+    }
+
+    // A failure of the server while the rows are checked names the row with
+    // its date text and gives the server's own error, behind the common
+    // message once.
+    void serverErrorWhileCheckingNamesTheRow()
+    {
+        db->exec(QStringLiteral("ALTER TABLE configuration CHANGE age_max age_plafond INT NULL"));
+        const Rows rows{rowWith(QStringLiteral("M1"), QStringLiteral("Ngono"), QStringLiteral("Marie")),
+                        rowWith(QStringLiteral("M2"), QStringLiteral("Ebode"), QStringLiteral("Anne"))};
+        const QString got = refusal(
+            [&] { importeleve::importer(book(QStringLiteral("panne"), rows), QStringLiteral("6EA"), options(true)); });
+        const QString ligne =
+            QStringLiteral("Classe de 6EA, Ligne 1,colonne F, date de naissance de l'élève de matricule M1 incorrecte.\r\n");
+        QVERIFY2(got.startsWith(QStringLiteral("<failed> ") + ligne), qPrintable(got));
+        QVERIFY2(got.contains(QLatin1String("age_max")), qPrintable(got));
+        QVERIFY2(!got.contains(QStringLiteral("Opération annulée")), qPrintable(got));
+
+        TImportEleveFromExcel screen;
+        auto *classe = testsupport::child<QComboBox>(&screen, QStringLiteral("ComboBoxClasse"));
+        classe->setCurrentIndex(classe->findText(QStringLiteral("6ème A"), Qt::MatchContains));
+        QVERIFY(classe->currentIndex() >= 0);
+        services.prompts.answers = {book(QStringLiteral("panne"), rows)};
+        QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnParcourir")), Qt::LeftButton);
+        QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnImporter")), Qt::LeftButton);
+        const QString shown = services.prompts.lastText();
+        QVERIFY2(shown.startsWith(QStringLiteral("Une erreur est survenue. Opération annulée.\r\n") + ligne), qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("Opération annulée")), 1);
+        QCOMPARE(services.sounds.played.last(), TSound::Echec);
+        QCOMPARE(db->count(QStringLiteral("eleve")), 1);
+    }
+
+    // A student imported without a birth date keeps none: his file can be
+    // saved by a user who may not change the date, and the screen of one who
+    // may does not make one up.
+    void studentWithoutBirthDateCanBeModified()
+    {
+        QVERIFY_THROWS_NO_EXCEPTION(importeleve::importer(
+            book(QStringLiteral("sansdate"),
+                 {rowWith(QStringLiteral("N1"), QStringLiteral("Essomba"), QStringLiteral("Paul"), QStringLiteral("M"), QString())}),
+            QStringLiteral("6EA"), options(true)));
+        const QString dnais = QStringLiteral("SELECT dnais FROM eleve WHERE mat = 'N1'");
+        QVERIFY(db->scalar(dnais).isNull());
+
+        session().Droits = QStringList{QStringLiteral("ELEVE_MODIFICATION")};
+        std::optional<TFicheEleve> e;
+        QVERIFY_THROWS_NO_EXCEPTION(e = chargerFicheEleve(QStringLiteral("N1")));
+        QVERIFY(e);
+        e->telephone = QStringLiteral("677889900");
+        QCOMPARE(refusal([&] { modifierEleve(*e, {}); }), QStringLiteral("<accepted>"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT tel FROM personne WHERE mat = 'N1'")).toString(),
+                 QStringLiteral("677889900"));
+        QVERIFY(db->scalar(dnais).isNull());
+
+        session().Droits << QStringLiteral("ELEVE_MODIFICATION_DATE_NAISSANCE");
+        session().CanEditArchive = true;
+        {
+            TModifElv screen(QStringLiteral("N1"));
+            QVERIFY(screen.loaded());
+            auto *date = testsupport::child<QDateEdit>(&screen, QStringLiteral("DateTimePickerDateNaissance"));
+            QVERIFY(date);
+            QCOMPARE(date->text().trimmed(), QString());
+            QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
+            QVERIFY2(!services.sounds.played.contains(TSound::Echec), qPrintable(services.prompts.lastText()));
+            QVERIFY(db->scalar(dnais).isNull());
+        }
+        // A date typed there is stored.
+        TModifElv screen(QStringLiteral("N1"));
+        auto *date = testsupport::child<QDateEdit>(&screen, QStringLiteral("DateTimePickerDateNaissance"));
+        date->setDate(QDate(2012, 9, 3));
+        QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
+        QCOMPARE(db->scalar(dnais).toDate(), QDate(2012, 9, 3));
     }
 };
 
