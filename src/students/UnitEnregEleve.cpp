@@ -59,9 +59,9 @@ TEnregElv::TEnregElv(QWidget *parent) : QDialog(parent), m_initialDir(QDir::curr
     m_adresse = new QPlainTextEdit(this);
     m_adresse->setObjectName(QStringLiteral("MemoAdresse"));
     m_adresse->setMaximumHeight(60);
-    m_pere = edit(this, QStringLiteral("EditPere"), 100);
-    m_mere = edit(this, QStringLiteral("EditMere"), 100);
-    m_tuteur = edit(this, QStringLiteral("EditTuteur"), 100);
+    m_pere = edit(this, QStringLiteral("EditPere"), 150);
+    m_mere = edit(this, QStringLiteral("EditMere"), 150);
+    m_tuteur = edit(this, QStringLiteral("EditTuteur"), 150);
     m_section = new QComboBox(this);
     m_section->setObjectName(QStringLiteral("ComboBoxSection"));
     m_niveau = new QComboBox(this);
@@ -71,7 +71,7 @@ TEnregElv::TEnregElv(QWidget *parent) : QDialog(parent), m_initialDir(QDir::curr
     m_matricule = edit(this, QStringLiteral("EditMatricule"));
     // The matricule is generated again inside the saving transaction.
     m_matricule->setReadOnly(true);
-    m_matriculeNationnal = edit(this, QStringLiteral("EditMatriculeNationnal"), 40);
+    m_matriculeNationnal = edit(this, QStringLiteral("EditMatriculeNationnal"), 50);
     m_redoublant = new QCheckBox(QStringLiteral("Redoublant"), this);
     m_redoublant->setObjectName(QStringLiteral("CheckBoxRedoublant"));
     m_photo = new QLabel(this);

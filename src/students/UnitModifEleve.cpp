@@ -47,10 +47,10 @@ TModifElv::TModifElv(const QString &matricule, QWidget *parent)
     m_adresse = new QPlainTextEdit(this);
     m_adresse->setObjectName(QStringLiteral("MemoAdresse"));
     m_adresse->setMaximumHeight(60);
-    m_pere = screenui::makeEdit(this, QStringLiteral("EditPere"), 100);
-    m_mere = screenui::makeEdit(this, QStringLiteral("EditMere"), 100);
-    m_tuteur = screenui::makeEdit(this, QStringLiteral("EditTuteur"), 100);
-    m_matriculeNationnal = screenui::makeEdit(this, QStringLiteral("EditMatriculeNationnal"), 40);
+    m_pere = screenui::makeEdit(this, QStringLiteral("EditPere"), 150);
+    m_mere = screenui::makeEdit(this, QStringLiteral("EditMere"), 150);
+    m_tuteur = screenui::makeEdit(this, QStringLiteral("EditTuteur"), 150);
+    m_matriculeNationnal = screenui::makeEdit(this, QStringLiteral("EditMatriculeNationnal"), 50);
     m_redoublant = new QCheckBox(QStringLiteral("Redoublant"), this);
     m_redoublant->setObjectName(QStringLiteral("CheckBoxRedoublant"));
     m_photo = new QLabel(this);

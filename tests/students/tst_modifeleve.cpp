@@ -236,6 +236,27 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    // Values as wide as their columns (an import fills them so) come back
+    // whole from the screen: a shorter field would cut them at the next save.
+    void fullWidthValuesSurviveASave()
+    {
+        const QString parent = QString(150, QLatin1Char('P'));
+        const QString national = QString(50, QLatin1Char('N'));
+        db->exec(QStringLiteral("UPDATE eleve SET pere = '%1', mere = '%1', tuteur = '%1', mat_nationnal = '%2' "
+                                "WHERE mat = 'A1'")
+                     .arg(parent, national));
+        TModifElv w(QStringLiteral("A1"));
+        w.show();
+        for (const char *name : {"EditPere", "EditMere", "EditTuteur"})
+            QCOMPARE(child<QLineEdit>(&w, QString::fromLatin1(name))->text(), parent);
+        QCOMPARE(child<QLineEdit>(&w, QStringLiteral("EditMatriculeNationnal"))->text(), national);
+        QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("BitBtnEnregistrer")), Qt::LeftButton);
+        QCOMPARE(services.sounds.played, QList<TSound>{TSound::Succes});
+        QCOMPARE(valeur(QStringLiteral("SELECT CONCAT(pere, '|', mere, '|', tuteur, '|', mat_nationnal) FROM eleve "
+                                       "WHERE mat = 'A1'")),
+                 parent + QLatin1Char('|') + parent + QLatin1Char('|') + parent + QLatin1Char('|') + national);
+    }
+
     // Resetting the photo changes only the screen; a new one replaces the stored one.
     void photoButtons()
     {
