@@ -68,8 +68,7 @@ QSqlQuery entrees(bool unJour, bool exclure, const QString &login, const QDate &
     QString sql = (unJour ? QStringLiteral("SELECT SUM(V.montant) AS TOTAL") : QStringLiteral("SELECT R.date, SUM(V.montant) AS TOTAL"))
                   + QStringLiteral(" FROM versement V INNER JOIN recu R ON V.numero_recu = R.numero");
     if (exclure) {
-        sql += QStringLiteral(" INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve AND TE.mat_eleve = R.mat_eleve "
-                              "INNER JOIN eleve E ON E.mat = TE.mat_eleve AND E.exclu = :exclu");
+        sql += QStringLiteral(" INNER JOIN eleve E ON E.mat = R.mat_eleve AND E.exclu = :exclu");
         b.insert(QStringLiteral("exclu"), QStringLiteral("0"));
     }
     sql += QStringLiteral(" WHERE R.etat = :etat AND ") + periode(QStringLiteral("R.date"), unJour, b, debut, fin);
@@ -112,7 +111,7 @@ QSqlQuery entreesFrais(bool unJour, const QDate &debut, const QDate &fin, const 
         b.insert(QStringLiteral("exclu"), QStringLiteral("0"));
     }
     sql += QStringLiteral(" INNER JOIN versement V ON V.numero_recu = R.numero "
-                          "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve AND TE.mat_eleve = R.mat_eleve "
+                          "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
                           "INNER JOIN tranche T ON T.id = TE.id_tranche");
     if (!idsFrais.isEmpty())
         sql += QStringLiteral(" AND T.id_frais IN (") + sqlbind::inList(QStringLiteral("frais"), idsFrais, b)
@@ -266,6 +265,12 @@ TReportData donneesBilanFinancier(const QDate &debut, const QDate &fin, const QL
     TReportData rows(QStringList{QStringLiteral("date"), QStringLiteral("entrees"), QStringLiteral("sorties")});
     if (!debut.isValid() || !fin.isValid() || debut > fin)
         return rows;
+    const qint64 jours = debut.daysTo(fin) + 1;
+    if (jours > JoursMaxBilanFinancier)
+        throw TRefusal(QStringLiteral("Un bilan financier périodique couvre au plus %1 jours (deux ans) ; la période "
+                                      "choisie en compte %2. Veuillez choisir une période plus courte.")
+                           .arg(JoursMaxBilanFinancier)
+                           .arg(jours));
     const QMap<QDate, double> in = entreesPeriodiques(debut, fin, idsFrais, exclure);
     const QMap<QDate, double> out = sortiesPeriodiques(debut, fin, idsCategories);
     for (QDate d = debut; d <= fin; d = d.addDays(1))

@@ -33,9 +33,24 @@ bool anglais(const QString &langue) { return langue.trimmed().compare(QLatin1Str
 
 QString court(const QDate &d) { return d.toString(fmt::ShortDate); }
 
-QString francsCfa(double montant) { return money::format(montant) + QStringLiteral("F CFA"); }
+QString francsCfa(double montant, int decimales = 0) { return money::format(montant, decimales) + QStringLiteral("F CFA"); }
 
 const QString Entier = QStringLiteral("#,##0");
+const QString Decimal = QStringLiteral("#,##0.00");
+
+// A document prints its amounts in whole francs unless one of them carries
+// centimes; then every amount of it shows them, so its lines visibly add up
+// to its totals.
+int decimalesDe(const TReportData &rows, const QString &colonne)
+{
+    for (const QVariantMap &r : rows.rows()) {
+        const qint64 c = money::toCentimes(r.value(colonne).toDouble());
+        if (c % 100 != 0)
+            return 2;
+    }
+    return 0;
+}
+QString masque(int decimales) { return decimales > 0 ? Decimal : Entier; }
 
 // ---- Conditions shared by the journals ------------------------------------------
 
@@ -396,6 +411,7 @@ TReportDocument documentJournal(const TReportData &rows, const QString &titre, D
     TReportBand *detail = report.addBand(TBandKind::Detail, 6, QStringLiteral("DetailBand"));
     const QFont normal = reportFont(8);
     const Qt::Alignment droite = Qt::AlignRight | Qt::AlignVCenter;
+    const int decimales = decimalesDe(rows, QStringLiteral("montant"));
     for (int i = 0; i < cols.size(); ++i) {
         const QString col = cols.at(i).nom;
         const QRectF r(x.at(i), 0, l.at(i), 6);
@@ -413,7 +429,7 @@ TReportDocument documentJournal(const TReportData &rows, const QString &titre, D
                       },
                       r, {}, normal);
         else if (col == QLatin1String("montant"))
-            e = detail->addField(name, col, r, Entier, normal, droite);
+            e = detail->addField(name, col, r, masque(decimales), normal, droite);
         else
             e = detail->addField(name, col, r, {}, normal);
         e->setBorders(TReportElement::AllBorders);
@@ -423,7 +439,7 @@ TReportDocument documentJournal(const TReportData &rows, const QString &titre, D
     const double total = totalDesLignes(rows);
     TReportBand *summary = report.addBand(TBandKind::Summary, 20, QStringLiteral("SummaryBand"));
     const double y = ligneTotal(summary, QStringLiteral("QRLabelMontantTotal"),
-                                QStringLiteral("Montant total des versements : ") + francsCfa(total),
+                                QStringLiteral("Montant total des versements : ") + francsCfa(total, decimales),
                                 totalEnLettres(langue, total), 3, w);
     summary->setHeight(y + 2);
     finir(report, w);
@@ -569,6 +585,8 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     const QFont bold = reportFont(9, true);
     const QFont normal = reportFont(8);
     const Qt::Alignment droite = Qt::AlignRight | Qt::AlignVCenter;
+    const int decimales = decimalesDe(rows, QStringLiteral("montant"));
+    const QString Montant = masque(decimales);
 
     TReportGroup *type = report.addGroup(QStringLiteral("row_type"));
     TReportBand *th = type->header(17);
@@ -592,11 +610,11 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     const auto sousTotal = [](const TReportContext &c) { return QVariant(c.sum(QStringLiteral("montant"))); };
     gf->addLabel(QStringLiteral("QRLabelSousTotal"), QStringLiteral("Sous-total :"), QRectF(0, 1, x.at(3) - 2, 6), bold,
                  droite);
-    gf->addExpression(QStringLiteral("QRExprSousTotal"), sousTotal, QRectF(x.at(3), 1, l.at(3), 6), Entier, bold, droite)
+    gf->addExpression(QStringLiteral("QRExprSousTotal"), sousTotal, QRectF(x.at(3), 1, l.at(3), 6), Montant, bold, droite)
         ->setBorders(TReportElement::Top);
     gf->addLabel(QStringLiteral("QRLabelSousTotalAutre"), QStringLiteral("Sous-total :"), QRectF(0, 1, xa.at(1) - 2, 6),
                  bold, droite);
-    gf->addExpression(QStringLiteral("QRExprSousTotalAutre"), sousTotal, QRectF(xa.at(1), 1, la.at(1), 6), Entier, bold,
+    gf->addExpression(QStringLiteral("QRExprSousTotalAutre"), sousTotal, QRectF(xa.at(1), 1, la.at(1), 6), Montant, bold,
                       droite)
         ->setBorders(TReportElement::Top);
     gf->setBeforePrint([autre](TBandPrint &p) {
@@ -623,7 +641,7 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
                       },
                       r, {}, normal);
         else if (col == QLatin1String("montant"))
-            e = detail->addField(name, col, r, Entier, normal, droite);
+            e = detail->addField(name, col, r, Montant, normal, droite);
         else
             e = detail->addField(name, col, r, {}, normal);
         e->setBorders(TReportElement::AllBorders);
@@ -635,7 +653,7 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     for (int i = 0; i < colsAutres.size(); ++i) {
         const QRectF r(xa.at(i), 0, la.at(i), 6);
         const QString name = QStringLiteral("QRDBText") + colsAutres.at(i).nom;
-        TReportElement *e = i == 1 ? detail->addField(name, champsAutres.at(i), r, Entier, normal, droite)
+        TReportElement *e = i == 1 ? detail->addField(name, champsAutres.at(i), r, Montant, normal, droite)
                                    : detail->addField(name, champsAutres.at(i), r, {}, normal);
         e->setBorders(TReportElement::AllBorders);
         if (i == 2)
@@ -655,14 +673,14 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     double y = 3;
     y = ligneTotal(summary, QStringLiteral("QRLabelTotalVersements"),
                    QStringLiteral("Total des versements des élèves : ")
-                       + (avecVersements ? francsCfa(t.versements) : QStringLiteral("0F CFA")),
+                       + (avecVersements ? francsCfa(t.versements, decimales) : QStringLiteral("0F CFA")),
                    avecVersements ? totalEnLettres(langue, t.versements) : QString(), y, w);
     if (autresRecettes)
         y = ligneTotal(summary, QStringLiteral("QRLabelTotalAutres"),
-                       QStringLiteral("Total des autres entrées : ") + francsCfa(t.autres),
+                       QStringLiteral("Total des autres entrées : ") + francsCfa(t.autres, decimales),
                        totalEnLettres(langue, t.autres), y, w);
     y = ligneTotal(summary, QStringLiteral("QRLabelTotalEntrees"),
-                   QStringLiteral("Total des entrées : ") + francsCfa(t.entrees), totalEnLettres(langue, t.entrees), y, w);
+                   QStringLiteral("Total des entrées : ") + francsCfa(t.entrees, decimales), totalEnLettres(langue, t.entrees), y, w);
     summary->setHeight(y + 2);
     finir(report, w);
     report.setData(rows);
@@ -756,7 +774,9 @@ TReportData donneesJournalResume(const TJournalResumeOptions &o)
         filtres += QStringLiteral(" AND E.exclu = :exclu");
         b.insert(QStringLiteral("exclu"), QStringLiteral("0"));
     }
-    // What each class's students paid on the fees over the period, grouped once.
+    // What each class's students paid on the fees over the period, grouped
+    // once: every payment line of the receipts, whatever became of the
+    // instalment row it went to, as the other journals count them.
     const QString sql =
         QStringLiteral("SELECT S.code AS code_section, S.libelle AS Libelle_section, N.code AS code_niveau, "
                        "N.nom AS nom_niveau, N.ordre, C.code AS code_classe, C.lib AS nom_classe, "
@@ -767,8 +787,7 @@ TReportData donneesJournalResume(const TJournalResumeOptions &o)
         + QStringLiteral(") LEFT JOIN (SELECT E.idclasse, COUNT(DISTINCT E.mat) AS effectif, SUM(V.montant) AS total_verse "
                          "FROM recu R INNER JOIN eleve E ON E.mat = R.mat_eleve "
                          "INNER JOIN versement V ON V.numero_recu = R.numero "
-                         "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve AND TE.mat_eleve = E.mat "
-                         "AND TE.etat = 'V' "
+                         "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
                          "INNER JOIN tranche T ON T.id = TE.id_tranche "
                          "WHERE R.etat = :etat AND R.date BETWEEN :debut AND :fin AND T.id_frais IN (")
         + sqlbind::inList(QStringLiteral("frais"), o.idsFrais, b) + QLatin1Char(')') + filtres
@@ -802,12 +821,13 @@ TReportDocument documentJournalResume(const TReportData &rows, const QString &ti
     const QFont bold = reportFont(9, true);
     const QFont normal = reportFont(8);
     const Qt::Alignment droite = Qt::AlignRight | Qt::AlignVCenter;
+    const QString Montant = masque(decimalesDe(rows, QStringLiteral("TOTAL_VERSE")));
 
     const auto sommes = [&](TReportBand *band, const QString &prefixe, double y) {
         band->addExpression(
                 prefixe + QStringLiteral("TOTAL_VERSE"),
                 [](const TReportContext &c) { return QVariant(c.sum(QStringLiteral("TOTAL_VERSE"))); },
-                QRectF(x.at(1), y, l.at(1), 6), Entier, bold, droite)
+                QRectF(x.at(1), y, l.at(1), 6), Montant, bold, droite)
             ->setBorders(TReportElement::AllBorders);
         band->addExpression(
                 prefixe + QStringLiteral("effectif"),
@@ -863,7 +883,7 @@ TReportDocument documentJournalResume(const TReportData &rows, const QString &ti
             QRectF(x.at(0), 0, l.at(0), 6), {}, normal)
         ->setBorders(TReportElement::AllBorders);
     detail->addField(QStringLiteral("QRDBTextTOTAL_VERSE"), QStringLiteral("TOTAL_VERSE"), QRectF(x.at(1), 0, l.at(1), 6),
-                     Entier, normal, droite)
+                     Montant, normal, droite)
         ->setBorders(TReportElement::AllBorders);
     detail->addField(QStringLiteral("QRDBTexteffectif"), QStringLiteral("effectif"), QRectF(x.at(2), 0, l.at(2), 6), Entier,
                      normal, droite)
@@ -923,6 +943,7 @@ TReportDocument documentVersementsEleve(const TReportData &rows, const QString &
     TReportBand *detail = report.addBand(TBandKind::Detail, 6, QStringLiteral("DetailBand"));
     const QFont normal = reportFont(9);
     const Qt::Alignment droite = Qt::AlignRight | Qt::AlignVCenter;
+    const int decimales = decimalesDe(rows, QStringLiteral("montant"));
     for (int i = 0; i < cols.size(); ++i) {
         const QString col = cols.at(i).nom;
         const QRectF r(x.at(i), 0, l.at(i), 6);
@@ -932,7 +953,7 @@ TReportDocument documentVersementsEleve(const TReportData &rows, const QString &
             e = detail->addExpression(name, [](const TReportContext &c) { return QVariant(c.recordNo); }, r, {}, normal,
                                       droite);
         else if (col == QLatin1String("montant"))
-            e = detail->addField(name, col, r, Entier, normal, droite);
+            e = detail->addField(name, col, r, masque(decimales), normal, droite);
         else
             e = detail->addField(name, col, r, {}, normal);
         e->setBorders(TReportElement::AllBorders);
@@ -940,7 +961,7 @@ TReportDocument documentVersementsEleve(const TReportData &rows, const QString &
     const double total = totalDesLignes(rows);
     TReportBand *summary = report.addBand(TBandKind::Summary, 20, QStringLiteral("SummaryBand"));
     const double y = ligneTotal(summary, QStringLiteral("QRLabelMontantTotal"),
-                                QStringLiteral("Montant total des versements : ") + francsCfa(total),
+                                QStringLiteral("Montant total des versements : ") + francsCfa(total, decimales),
                                 montantEnLettres(total), 3, w);
     summary->setHeight(y + 2);
     finir(report, w);

@@ -32,8 +32,8 @@ using namespace bilanfin;
 //   03/10  an expense of 7 000 (Fonctionnement, recorded by admin), no payment
 //   04/10  nothing
 //   05/10  B002 (active) pays APEE 10 000 (caisse) - one of its lines sits on
-//          an instalment row of another student, which the periodic statement
-//          does not count; expenses 3 000 (Entretien, caisse) and
+//          an instalment row of another student: a line of his receipt all
+//          the same, counted by every statement; expenses 3 000 (Entretien, caisse) and
 //          2 000 + 500 (Fonctionnement, admin)
 //   06/10  (nothing)
 class TestBilanFinancier : public QObject {
@@ -134,9 +134,9 @@ private slots:
              {{trancheEleve("D004", scolarite), 20000}});
         recu(QStringLiteral("00003/24"), QStringLiteral("A001"), QStringLiteral("A"), oct(2), QStringLiteral("caisse"),
              {{trancheEleve("A001", scolarite), 15000}});
-        // 1 000 of this receipt sits on a row of D004: a payment line the
-        // daily totals count but the periodic statement (row of the same
-        // student only) does not.
+        // 1 000 of this receipt sits on a row of D004 (suspended): still a
+        // line of B002's receipt, in every statement and whatever the
+        // suspension filter says of D004.
         recu(QStringLiteral("00004/24"), QStringLiteral("B002"), QStringLiteral("V"), oct(5), QStringLiteral("caisse"),
              {{trancheEleve("B002", apee), 9000}, {trancheEleve("D004", apee), 1000}});
 
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(getTotalEntreesParDate(false, {}, oct(1)), 55000.0);
         QCOMPARE(getTotalEntreesParDate(true, {}, oct(1)), 35000.0);
         QCOMPARE(getTotalEntreesParDate(false, {}, oct(2)), 0.0);
-        QCOMPARE(getTotalEntreesParDate(true, QStringLiteral("caisse"), oct(5)), 9000.0);
+        QCOMPARE(getTotalEntreesParDate(true, QStringLiteral("caisse"), oct(5)), 10000.0);
         QCOMPARE(getTotalSortiesParDate(QStringLiteral("admin"), oct(5)), 2500.0);
         QCOMPARE(getTotalSortiesParDate({}, oct(5)), 5500.0);
     }
@@ -243,9 +243,9 @@ private slots:
                                            "02/10/2024|0,00 F cfa|0,00 F cfa",
                                            "03/10/2024|0,00 F cfa|7 000,00 F cfa",
                                            "04/10/2024|0,00 F cfa|0,00 F cfa",
-                                           "05/10/2024|9 000,00 F cfa|5 500,00 F cfa"}));
+                                           "05/10/2024|10 000,00 F cfa|5 500,00 F cfa"}));
         QCOMPARE(textes(doc, QStringLiteral("SummaryBand")),
-                 (QStringList{"Total", "64 000,00 F cfa", "12 500,00 F cfa"}));
+                 (QStringList{"Total", "65 000,00 F cfa", "12 500,00 F cfa"}));
         QCOMPARE(textes(doc, QStringLiteral("ColumnHeaderBand")), (QStringList{"Date", "Entrées", "Sorties"}));
         QVERIFY(doc.dump().contains(QStringLiteral("Bilan financier période allant du 01/10/2024 au 05/10/2024")));
         QVERIFY_THROWS_NO_EXCEPTION(pdf(doc, QStringLiteral("bilan_financier")));
@@ -260,6 +260,36 @@ private slots:
                                            "05/10/2024|0,00 F cfa|3 000,00 F cfa"}));
         // One day: one line.
         QCOMPARE(donneesBilanFinancier(oct(4), oct(4), {}, {}, false).rowCount(), 1);
+    }
+
+    // One line per day: a period longer than two years is refused before
+    // anything is read.
+    void periodeBornee_data()
+    {
+        QTest::addColumn<QDate>("debut");
+        QTest::addColumn<QDate>("fin");
+        QTest::addColumn<int>("lignes"); // -1: refused
+        QTest::newRow("one day") << oct(1) << oct(1) << 1;
+        QTest::newRow("two years, a leap day among them") << QDate(2024, 1, 1) << QDate(2025, 12, 31) << 731;
+        QTest::newRow("one day more") << QDate(2024, 1, 1) << QDate(2026, 1, 1) << -1;
+        QTest::newRow("twenty years") << QDate(2000, 1, 1) << QDate(2019, 12, 31) << -1;
+        QTest::newRow("every day a date field can hold") << QDate(1752, 9, 14) << QDate(9999, 12, 31) << -1;
+    }
+    void periodeBornee()
+    {
+        QFETCH(QDate, debut);
+        QFETCH(QDate, fin);
+        QFETCH(int, lignes);
+        TReportData rows;
+        const QString issue = testsupport::refusal([&] { rows = donneesBilanFinancier(debut, fin, {}, {}, false); });
+        if (lignes < 0) {
+            QCOMPARE(issue, QStringLiteral("Un bilan financier périodique couvre au plus 731 jours (deux ans) ; la période "
+                                           "choisie en compte %1. Veuillez choisir une période plus courte.")
+                                .arg(debut.daysTo(fin) + 1));
+            return;
+        }
+        QCOMPARE(issue, QStringLiteral("<accepted>"));
+        QCOMPARE(rows.rowCount(), lignes);
     }
 
     void bilanEntreesSorties_data()
@@ -333,12 +363,22 @@ private slots:
         QCOMPARE(sorties.size(), 1);
         QCOMPARE(titres.last(), QStringLiteral("Bilan financier période allant du 01/10/2024 au 05/10/2024"));
         QCOMPARE(textes(sorties.last(), QStringLiteral("SummaryBand")),
-                 (QStringList{"Total", "64 000,00 F cfa", "12 500,00 F cfa"}));
+                 (QStringList{"Total", "65 000,00 F cfa", "12 500,00 F cfa"}));
         // A period the wrong way round.
         testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditDu"))->setDate(oct(6));
         QTest::mouseClick(testsupport::child<QPushButton>(&form, QStringLiteral("BitBtnImprimer")), Qt::LeftButton);
         QCOMPARE(sorties.size(), 1);
         QCOMPARE(services.prompts.texts(TPromptService::Kind::Error).size(), 1);
+        // Decades of days: refused with the reason, nothing printed.
+        services.reset();
+        testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditDu"))->setDate(QDate(2000, 1, 1));
+        testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditAu"))->setDate(oct(5));
+        QTest::mouseClick(testsupport::child<QPushButton>(&form, QStringLiteral("BitBtnImprimer")), Qt::LeftButton);
+        QCOMPARE(sorties.size(), 1);
+        QCOMPARE(services.prompts.texts(TPromptService::Kind::Error).size(), 1);
+        QVERIFY(services.prompts.texts(TPromptService::Kind::Error)
+                    .first()
+                    .startsWith(QStringLiteral("Un bilan financier périodique couvre au plus 731 jours")));
     }
 
     void ecranEntreesSorties()

@@ -693,16 +693,17 @@ private slots:
     {
         QTest::addColumn<QString>("cas");
         QTest::addColumn<QStringList>("attendues");
-        // class|paid|headcount
+        // class|paid|headcount; ABENA's 10 000 on the Inscription row taken
+        // back since still counts, as in the journal by fee.
         QTest::newRow("every class, 0 where nothing was paid")
-            << "" << QStringList{"6EA -- 6ème A|35 000|1", "6EB -- Form 1 B|45 000|2", "5EA -- 5ème A|0|0",
+            << "" << QStringList{"6EA -- 6ème A|45 000|1", "6EB -- Form 1 B|45 000|2", "5EA -- 5ème A|0|0",
                                  "1TA -- 1ère TA|12 000|1"};
         QTest::newRow("positive payments only")
-            << "p" << QStringList{"6EA -- 6ème A|35 000|1", "6EB -- Form 1 B|45 000|2", "1TA -- 1ère TA|12 000|1"};
+            << "p" << QStringList{"6EA -- 6ème A|45 000|1", "6EB -- Form 1 B|45 000|2", "1TA -- 1ère TA|12 000|1"};
         QTest::newRow("excluded left out")
-            << "x" << QStringList{"6EA -- 6ème A|35 000|1", "6EB -- Form 1 B|20 000|1", "5EA -- 5ème A|0|0",
+            << "x" << QStringList{"6EA -- 6ème A|45 000|1", "6EB -- Form 1 B|20 000|1", "5EA -- 5ème A|0|0",
                                   "1TA -- 1ère TA|12 000|1"};
-        QTest::newRow("one user, one section") << "uS" << QStringList{"6EA -- 6ème A|35 000|1", "6EB -- Form 1 B|25 000|1",
+        QTest::newRow("one user, one section") << "uS" << QStringList{"6EA -- 6ème A|45 000|1", "6EB -- Form 1 B|25 000|1",
                                                                       "5EA -- 5ème A|0|0"};
         QTest::newRow("cancelled") << "Ap" << QStringList{"6EA -- 6ème A|15 000|1"};
     }
@@ -738,20 +739,45 @@ private slots:
                               "QRExprSectionTotal", "QRExprSectionTOTAL_VERSE", "QRExprSectioneffectif", "QRLabelTotal",
                               "QRExprTotalTOTAL_VERSE", "QRExprTotaleffectif"}),
                  (QStringList{"QRExprSection=ESG -- Général",
-                              "QRExprNiveau=Total des versements niveau Sixième", "QRExprNiveauTOTAL_VERSE=80 000",
+                              "QRExprNiveau=Total des versements niveau Sixième", "QRExprNiveauTOTAL_VERSE=90 000",
                               "QRExprNiveaueffectif=3",
                               "QRExprNiveau=Total des versements niveau Cinquième", "QRExprNiveauTOTAL_VERSE=0",
                               "QRExprNiveaueffectif=0",
-                              "QRExprSectionTotal=Total des versements section Général", "QRExprSectionTOTAL_VERSE=80 000",
+                              "QRExprSectionTotal=Total des versements section Général", "QRExprSectionTOTAL_VERSE=90 000",
                               "QRExprSectioneffectif=3",
                               "QRExprSection=TEC -- Technique",
                               "QRExprNiveau=Total des versements niveau Première année", "QRExprNiveauTOTAL_VERSE=12 000",
                               "QRExprNiveaueffectif=1",
                               "QRExprSectionTotal=Total des versements section Technique",
                               "QRExprSectionTOTAL_VERSE=12 000", "QRExprSectioneffectif=1",
-                              "QRLabelTotal=Total des Versement :", "QRExprTotalTOTAL_VERSE=92 000",
+                              "QRLabelTotal=Total des Versement :", "QRExprTotalTOTAL_VERSE=102 000",
                               "QRExprTotaleffectif=4"}));
+        // The same receipts as the journal by category of the same fees.
+        QCOMPARE(totauxCategorie(donneesJournalParCategorie(octobre(), false)).versements, 102000.0);
         QVERIFY_THROWS_NO_EXCEPTION(pdf(doc, QStringLiteral("journal_resume")));
+    }
+
+    // The statements of standing count a receipt's lines as the journals do,
+    // the line on the Inscription row taken back since included.
+    void bilansCommeLesJournaux()
+    {
+        TJournalOptions o = octobre();
+        o.fin = QDate(2024, 11, 30);
+        const QList<int> frais = {scolarite, inscription, apee, tenue};
+        double journal = 0, resume = 0, detaille = 0;
+        QVERIFY_THROWS_NO_EXCEPTION(journal = totalDesLignes(donneesJournalParFrais(o)));
+        QVERIFY_THROWS_NO_EXCEPTION(resume = totalDesLignes(bilan::donneesBilanResume({1, 2}, frais, false), "TOTAL_VERSE"));
+        bilan::TBilanDetailleOptions d;
+        d.idsFrais = frais;
+        TReportData rows;
+        QVERIFY_THROWS_NO_EXCEPTION(rows = bilan::donneesBilanDetaille(d));
+        detaille = totalDesLignes(rows, "TOTAL_VERSE");
+        QCOMPARE(journal, 112000.0);
+        QCOMPARE(resume, journal);
+        QCOMPARE(detaille, journal);
+        for (const QVariantMap &r : rows.rows())
+            if (r.value("mat").toString() == QLatin1String("A001"))
+                QCOMPARE(r.value("TOTAL_VERSE").toDouble(), 45000.0);
     }
 
     void versementsDUnEleve()
