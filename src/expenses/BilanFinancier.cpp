@@ -144,7 +144,8 @@ QString montant(double v, const QString &devise) { return money::format(v, 2) + 
 // Title band, column heads, one line per row, and a summary of the column
 // sums; the first column is the day.
 TReportDocument etat(const QString &nom, const TReportData &rows, const QString &titre, const QStringList &titres,
-                     const QStringList &colonnes, const QString &devise, const QString &libelleTotal)
+                     const QStringList &colonnes, const QString &devise, const QString &libelleTotal,
+                     const QString &contenu)
 {
     TReport report(nom);
     rapport::pageA4(report);
@@ -191,6 +192,11 @@ TReportDocument etat(const QString &nom, const TReportData &rows, const QString 
             ->setBorders(TReportElement::AllBorders)
             .setBackground(QColor(240, 240, 240));
     }
+    // What the columns hold, under their totals.
+    const QFont italique = reportFont(8, false, true);
+    const double h = std::max(5.0, reportTextHeightMm(contenu, italique, w, true) + 1);
+    summary->addLabel(QStringLiteral("QRLabelContenuTotal"), contenu, QRectF(0, 10, w, h), italique)->setWordWrap(true);
+    summary->setHeight(10 + h + 1);
     addStandardPageFooter(report, w);
     report.setData(rows);
     initReportHeader(report, session().Annee);
@@ -290,7 +296,9 @@ TReportDocument documentBilanFinancier(const TReportData &rows, const QString &t
 {
     return etat(QStringLiteral("TFormPrintBilanFinancier"), rows, titre,
                 {QStringLiteral("Date"), QStringLiteral("Entrées"), QStringLiteral("Sorties")},
-                {QStringLiteral("entrees"), QStringLiteral("sorties")}, QStringLiteral(" F cfa"), QStringLiteral("Total"));
+                {QStringLiteral("entrees"), QStringLiteral("sorties")}, QStringLiteral(" F cfa"), QStringLiteral("Total"),
+                QStringLiteral("Entrées : versements des élèves sur les frais choisis (reçus valides), sans les autres "
+                               "recettes. Sorties : dépenses des catégories choisies."));
 }
 
 // ---- Statement of entries and outgoings ---------------------------------------------
@@ -336,7 +344,9 @@ TReportDocument documentBilanEntreesSorties(const TReportData &rows, const QStri
     return etat(QStringLiteral("TFormBilanEntreesSorties"), rows, titre,
                 {QStringLiteral("Date(s)"), QStringLiteral("Entrées"), QStringLiteral("Sorties"), QStringLiteral("Solde")},
                 {QStringLiteral("entrees"), QStringLiteral("sorties"), QStringLiteral("solde")}, QStringLiteral(" F CFA"),
-                QStringLiteral("TOTAL"));
+                QStringLiteral("TOTAL"),
+                QStringLiteral("Entrées : versements des élèves (reçus valides), sans les autres recettes. Sorties : "
+                               "dépenses enregistrées."));
 }
 
 } // namespace bilanfin

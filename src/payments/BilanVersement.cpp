@@ -333,13 +333,21 @@ TReportDocument documentBilanDetaille(const TReportData &rows, const QString &ti
         {QStringLiteral("TOTAL_VERSE"), QStringLiteral("Versé"), 22},
         {QStringLiteral("RESTE"), QStringLiteral("Reste"), 22},
     };
+    // Whole francs, unless an amount carries centimes: then the lines show
+    // them, so they visibly add up to the totals below.
+    QString masque = Entier;
+    for (const QVariantMap &row : rows.rows())
+        for (const QString &col : {QStringLiteral("TOTAL"), QStringLiteral("REDUCTION"), QStringLiteral("TOTAL_VERSE"),
+                                   QStringLiteral("RESTE")})
+            if (money::toCentimes(row.value(col).toDouble()) % 100 != 0)
+                masque = Decimal;
     colonnesParEleve(
         report, cols, w,
-        [masquerFinances](TReportBand *detail, const Colonne &c, const QString &name, const QRectF &r, int i,
-                          const QFont &normal) -> TReportElement * {
+        [masquerFinances, masque](TReportBand *detail, const Colonne &c, const QString &name, const QRectF &r, int i,
+                                  const QFont &normal) -> TReportElement * {
             if (i < 4)
                 return detail->addField(name, c.nom, r, {}, normal);
-            TReportElement *e = detail->addField(name, c.nom, r, Entier, normal, Qt::AlignRight | Qt::AlignVCenter);
+            TReportElement *e = detail->addField(name, c.nom, r, masque, normal, Qt::AlignRight | Qt::AlignVCenter);
             if (masquerFinances && c.nom == QLatin1String("TOTAL_VERSE"))
                 e->setBeforePrint([](TElementPrint &p) { p.text.clear(); });
             return e;

@@ -78,6 +78,27 @@ class TestBilanFinancier : public QObject {
 
     static QDate oct(int jour) { return QDate(2024, 10, jour); }
 
+    static inline const QString NotePeriodique = QStringLiteral("Entrées : versements des élèves sur les frais choisis (reçus valides), sans les autres recettes. Sorties : dépenses des catégories choisies.");
+    static inline const QString NoteEntreesSorties = QStringLiteral("Entrées : versements des élèves (reçus valides), sans les autres recettes. Sorties : dépenses enregistrées.");
+
+    // Monday of this week to today, and the whole school year in one click
+    // (September to August of the year's code, widened to the first and
+    // last movement the year holds: here the receipts of 01/10/2024).
+    void verifierPeriodes(QWidget *form)
+    {
+        const QDate aujourdhui = db->scalar(QStringLiteral("SELECT CURDATE()")).toDate();
+        auto *du = testsupport::child<QDateEdit>(form, QStringLiteral("DateEditDu"));
+        auto *au = testsupport::child<QDateEdit>(form, QStringLiteral("DateEditAu"));
+        QCOMPARE(du->date(), aujourdhui.addDays(1 - aujourdhui.dayOfWeek()));
+        QCOMPARE(au->date(), aujourdhui);
+        auto *bouton = testsupport::child<QPushButton>(form, QStringLiteral("BitBtnAnneeScolaire"));
+        QVERIFY(bouton);
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        const int an = session().Annee.left(4).toInt();
+        QCOMPARE(du->date(), std::min(QDate(an, 9, 1), oct(1)));
+        QCOMPARE(au->date(), std::max(QDate(an + 1, 8, 31), oct(5)));
+    }
+
     static QStringList lignes(const TReportDocument &doc)
     {
         QStringList out, courante;
@@ -244,8 +265,9 @@ private slots:
                                            "03/10/2024|0,00 F cfa|7 000,00 F cfa",
                                            "04/10/2024|0,00 F cfa|0,00 F cfa",
                                            "05/10/2024|10 000,00 F cfa|5 500,00 F cfa"}));
+        // The statement says what its columns hold.
         QCOMPARE(textes(doc, QStringLiteral("SummaryBand")),
-                 (QStringList{"Total", "65 000,00 F cfa", "12 500,00 F cfa"}));
+                 (QStringList{"Total", "65 000,00 F cfa", "12 500,00 F cfa", NotePeriodique}));
         QCOMPARE(textes(doc, QStringLiteral("ColumnHeaderBand")), (QStringList{"Date", "Entrées", "Sorties"}));
         QVERIFY(doc.dump().contains(QStringLiteral("Bilan financier période allant du 01/10/2024 au 05/10/2024")));
         QVERIFY_THROWS_NO_EXCEPTION(pdf(doc, QStringLiteral("bilan_financier")));
@@ -303,18 +325,18 @@ private slots:
             << QStringList{"01/10/2024|55 000,00 F CFA|0,00 F CFA|55 000,00 F CFA",
                            "03/10/2024|0,00 F CFA|7 000,00 F CFA|-7 000,00 F CFA",
                            "05/10/2024|10 000,00 F CFA|5 500,00 F CFA|4 500,00 F CFA"}
-            << QStringList{"TOTAL", "65 000,00 F CFA", "12 500,00 F CFA", "52 500,00 F CFA"};
+            << QStringList{"TOTAL", "65 000,00 F CFA", "12 500,00 F CFA", "52 500,00 F CFA", NoteEntreesSorties};
         // Another user's expenses are not this user's outgoings.
         QTest::newRow("caisse")
             << "caisse" << false
             << QStringList{"01/10/2024|35 000,00 F CFA|0,00 F CFA|35 000,00 F CFA",
                            "05/10/2024|10 000,00 F CFA|3 000,00 F CFA|7 000,00 F CFA"}
-            << QStringList{"TOTAL", "45 000,00 F CFA", "3 000,00 F CFA", "42 000,00 F CFA"};
+            << QStringList{"TOTAL", "45 000,00 F CFA", "3 000,00 F CFA", "42 000,00 F CFA", NoteEntreesSorties};
         QTest::newRow("admin, active students")
             << "admin" << true
             << QStringList{"03/10/2024|0,00 F CFA|7 000,00 F CFA|-7 000,00 F CFA",
                            "05/10/2024|0,00 F CFA|2 500,00 F CFA|-2 500,00 F CFA"}
-            << QStringList{"TOTAL", "0,00 F CFA", "9 500,00 F CFA", "-9 500,00 F CFA"};
+            << QStringList{"TOTAL", "0,00 F CFA", "9 500,00 F CFA", "-9 500,00 F CFA", NoteEntreesSorties};
     }
     void bilanEntreesSorties()
     {
@@ -348,6 +370,7 @@ private slots:
     {
         TFormBilanFinancier form;
         QVERIFY(form.windowTitle().endsWith(QStringLiteral(" - Sélectionnez les frais et catégorie concernées")));
+        verifierPeriodes(&form);
         auto *frais = testsupport::child<QListWidget>(&form, QStringLiteral("CheckListBoxFrais"));
         auto *categories = testsupport::child<QListWidget>(&form, QStringLiteral("CheckListBoxCategories"));
         QCOMPARE(frais->count(), 2);
@@ -363,7 +386,7 @@ private slots:
         QCOMPARE(sorties.size(), 1);
         QCOMPARE(titres.last(), QStringLiteral("Bilan financier période allant du 01/10/2024 au 05/10/2024"));
         QCOMPARE(textes(sorties.last(), QStringLiteral("SummaryBand")),
-                 (QStringList{"Total", "65 000,00 F cfa", "12 500,00 F cfa"}));
+                 (QStringList{"Total", "65 000,00 F cfa", "12 500,00 F cfa", NotePeriodique}));
         // A period the wrong way round.
         testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditDu"))->setDate(oct(6));
         QTest::mouseClick(testsupport::child<QPushButton>(&form, QStringLiteral("BitBtnImprimer")), Qt::LeftButton);
@@ -389,7 +412,7 @@ private slots:
         auto *du = testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditDu"));
         auto *au = testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditAu"));
         QCOMPARE(utilisateurs->itemText(0), QStringLiteral("Tout"));
-        QCOMPARE(du->date().day(), 1);
+        verifierPeriodes(&form);
         QVERIFY(titre->text().startsWith(QStringLiteral("Bilan des Entrées/Sorties Financières de tous les utilisateurs")));
         du->setDate(oct(1));
         au->setDate(oct(6));
@@ -409,6 +432,18 @@ private slots:
         QCOMPARE(sorties.size(), 1);
         QCOMPARE(services.prompts.texts(TPromptService::Kind::Information),
                  QStringList{"Aucune information à afficher dans cette période."});
+
+        // A typed title stays when the dates change; a change of user
+        // proposes the title again, which then follows the dates.
+        titre->setText(QStringLiteral("Caisse d'octobre"));
+        au->setDate(oct(5));
+        QCOMPARE(titre->text(), QStringLiteral("Caisse d'octobre"));
+        utilisateurs->setCurrentIndex(0);
+        QCOMPARE(titre->text(), QStringLiteral("Bilan des Entrées/Sorties Financières de tous les utilisateurs pour la "
+                                               "période allant du 02/10/2024 Au 05/10/2024"));
+        au->setDate(oct(6));
+        QCOMPARE(titre->text(), QStringLiteral("Bilan des Entrées/Sorties Financières de tous les utilisateurs pour la "
+                                               "période allant du 02/10/2024 Au 06/10/2024"));
     }
 };
 

@@ -278,6 +278,17 @@ private slots:
         QCOMPARE(sommeImprimee(classes), qint64(12500000));
         QVERIFY(textePdf(doc, QStringLiteral("journal_resume_centimes")).contains(QStringLiteral("58 333,33")));
 
+        // The detailed statement of standing: its lines too.
+        bilan::TBilanDetailleOptions d;
+        d.idsFrais = {scolarite, apee};
+        QVERIFY_THROWS_NO_EXCEPTION(doc = bilan::documentBilanDetaille(bilan::donneesBilanDetaille(d), QStringLiteral("B")));
+        QCOMPARE(textes(doc, QStringLiteral("QRDBTextTOTAL_VERSE")),
+                 (QStringList{"33 333,34", "33 333,33", "33 333,33", "25 000,00"}));
+        QCOMPARE(textes(doc, QStringLiteral("QRDBTextRESTE")),
+                 (QStringList{"66 666,66", "66 666,67", "66 666,67", "75 000,00"}));
+        QCOMPARE(textes(doc, QStringLiteral("QRExprTotalTOTAL_VERSE")), QStringList{"125 000,00"});
+        QCOMPARE(textes(doc, QStringLiteral("QRExprTotalRESTE")), QStringList{"275 000,00"});
+
         // The statements of entries and outgoings already print centimes; their lines add up too.
         QVERIFY_THROWS_NO_EXCEPTION(doc = bilanfin::documentBilanFinancier(
                                         bilanfin::donneesBilanFinancier(jour, jour, {}, {}, true), QStringLiteral("Bilan")));
