@@ -68,8 +68,7 @@ QSqlQuery entrees(bool unJour, bool exclure, const QString &login, const QDate &
     QString sql = (unJour ? QStringLiteral("SELECT SUM(V.montant) AS TOTAL") : QStringLiteral("SELECT R.date, SUM(V.montant) AS TOTAL"))
                   + QStringLiteral(" FROM versement V INNER JOIN recu R ON V.numero_recu = R.numero");
     if (exclure) {
-        sql += QStringLiteral(" INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve AND TE.mat_eleve = R.mat_eleve "
-                              "INNER JOIN eleve E ON E.mat = TE.mat_eleve AND E.exclu = :exclu");
+        sql += QStringLiteral(" INNER JOIN eleve E ON E.mat = R.mat_eleve AND E.exclu = :exclu");
         b.insert(QStringLiteral("exclu"), QStringLiteral("0"));
     }
     sql += QStringLiteral(" WHERE R.etat = :etat AND ") + periode(QStringLiteral("R.date"), unJour, b, debut, fin);
@@ -112,7 +111,7 @@ QSqlQuery entreesFrais(bool unJour, const QDate &debut, const QDate &fin, const 
         b.insert(QStringLiteral("exclu"), QStringLiteral("0"));
     }
     sql += QStringLiteral(" INNER JOIN versement V ON V.numero_recu = R.numero "
-                          "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve AND TE.mat_eleve = R.mat_eleve "
+                          "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
                           "INNER JOIN tranche T ON T.id = TE.id_tranche");
     if (!idsFrais.isEmpty())
         sql += QStringLiteral(" AND T.id_frais IN (") + sqlbind::inList(QStringLiteral("frais"), idsFrais, b)
@@ -145,7 +144,8 @@ QString montant(double v, const QString &devise) { return money::format(v, 2) + 
 // Title band, column heads, one line per row, and a summary of the column
 // sums; the first column is the day.
 TReportDocument etat(const QString &nom, const TReportData &rows, const QString &titre, const QStringList &titres,
-                     const QStringList &colonnes, const QString &devise, const QString &libelleTotal)
+                     const QStringList &colonnes, const QString &devise, const QString &libelleTotal,
+                     const QString &contenu)
 {
     TReport report(nom);
     rapport::pageA4(report);
@@ -192,6 +192,11 @@ TReportDocument etat(const QString &nom, const TReportData &rows, const QString 
             ->setBorders(TReportElement::AllBorders)
             .setBackground(QColor(240, 240, 240));
     }
+    // What the columns hold, under their totals.
+    const QFont italique = reportFont(8, false, true);
+    const double h = std::max(5.0, reportTextHeightMm(contenu, italique, w, true) + 1);
+    summary->addLabel(QStringLiteral("QRLabelContenuTotal"), contenu, QRectF(0, 10, w, h), italique)->setWordWrap(true);
+    summary->setHeight(10 + h + 1);
     addStandardPageFooter(report, w);
     report.setData(rows);
     initReportHeader(report, session().Annee);
@@ -266,6 +271,12 @@ TReportData donneesBilanFinancier(const QDate &debut, const QDate &fin, const QL
     TReportData rows(QStringList{QStringLiteral("date"), QStringLiteral("entrees"), QStringLiteral("sorties")});
     if (!debut.isValid() || !fin.isValid() || debut > fin)
         return rows;
+    const qint64 jours = debut.daysTo(fin) + 1;
+    if (jours > JoursMaxBilanFinancier)
+        throw TRefusal(QStringLiteral("Un bilan financier périodique couvre au plus %1 jours (deux ans) ; la période "
+                                      "choisie en compte %2. Veuillez choisir une période plus courte.")
+                           .arg(JoursMaxBilanFinancier)
+                           .arg(jours));
     const QMap<QDate, double> in = entreesPeriodiques(debut, fin, idsFrais, exclure);
     const QMap<QDate, double> out = sortiesPeriodiques(debut, fin, idsCategories);
     for (QDate d = debut; d <= fin; d = d.addDays(1))
@@ -285,7 +296,9 @@ TReportDocument documentBilanFinancier(const TReportData &rows, const QString &t
 {
     return etat(QStringLiteral("TFormPrintBilanFinancier"), rows, titre,
                 {QStringLiteral("Date"), QStringLiteral("Entrées"), QStringLiteral("Sorties")},
-                {QStringLiteral("entrees"), QStringLiteral("sorties")}, QStringLiteral(" F cfa"), QStringLiteral("Total"));
+                {QStringLiteral("entrees"), QStringLiteral("sorties")}, QStringLiteral(" F cfa"), QStringLiteral("Total"),
+                QStringLiteral("Entrées : versements des élèves sur les frais choisis (reçus valides), sans les autres "
+                               "recettes. Sorties : dépenses des catégories choisies."));
 }
 
 // ---- Statement of entries and outgoings ---------------------------------------------
@@ -331,7 +344,9 @@ TReportDocument documentBilanEntreesSorties(const TReportData &rows, const QStri
     return etat(QStringLiteral("TFormBilanEntreesSorties"), rows, titre,
                 {QStringLiteral("Date(s)"), QStringLiteral("Entrées"), QStringLiteral("Sorties"), QStringLiteral("Solde")},
                 {QStringLiteral("entrees"), QStringLiteral("sorties"), QStringLiteral("solde")}, QStringLiteral(" F CFA"),
-                QStringLiteral("TOTAL"));
+                QStringLiteral("TOTAL"),
+                QStringLiteral("Entrées : versements des élèves (reçus valides), sans les autres recettes. Sorties : "
+                               "dépenses enregistrées."));
 }
 
 } // namespace bilanfin

@@ -31,16 +31,23 @@ QMap<QDate, double> sortiesParJour(const QString &login, const QDate &debut, con
 // ---- Periodic financial statement -----------------------------------------------
 // An empty list of fees (categories) puts no restriction.
 
-// Payment lines of valid receipts of the day on the fees (through the
-// student's instalment rows); with `exclure`, of active students only.
+// Payment lines of valid receipts of the day on the fees (the fee of the
+// instalment row each line went to, whatever its state since); with
+// `exclure`, of receipts of active students only.
 double entreesDuJour(const QDate &jour, const QList<int> &idsFrais, bool exclure);
 // Expense lines of the day on charges of the categories.
 double sortiesDuJour(const QDate &jour, const QList<int> &idsCategories);
 QMap<QDate, double> entreesPeriodiques(const QDate &debut, const QDate &fin, const QList<int> &idsFrais, bool exclure);
 QMap<QDate, double> sortiesPeriodiques(const QDate &debut, const QDate &fin, const QList<int> &idsCategories);
 
+// Longest period of the periodic statement, in days: two years, room for a
+// whole school year with the registrations taken before it and the late
+// payments after it, about twenty pages of one line per day.
+inline constexpr int JoursMaxBilanFinancier = 731;
+
 // One row per calendar day of the period, both ends included: date,
-// entrees, sorties (0 on days without movement).
+// entrees, sorties (0 on days without movement). Throws TRefusal for a
+// period longer than JoursMaxBilanFinancier days.
 TReportData donneesBilanFinancier(const QDate &debut, const QDate &fin, const QList<int> &idsFrais,
                                   const QList<int> &idsCategories, bool exclure);
 // "Bilan financier période allant du " + first day + " au " + last day.

@@ -98,7 +98,9 @@ const Forme &forme(Organisation o)
     return formes.at(int(o));
 }
 
-QString francs(double v) { return money::format(v) + QStringLiteral(" F cfa"); }
+// Whole francs, unless the document has an amount with centimes: then all
+// its amounts show them, so its lines visibly add up to its totals.
+QString francs(double v, int decimales) { return money::format(v, decimales) + QStringLiteral(" F cfa"); }
 
 QString texte(const QVariant &v)
 {
@@ -171,6 +173,10 @@ TReportDocument construire(Organisation o, const QDate &debut, const QDate &fin,
     for (const QVariantMap &r : data.rows())
         centimes += money::toCentimes(r.value(f.montant).toDouble());
     const double total = money::fromCentimes(centimes);
+    int d = 0;
+    for (const QVariantMap &r : data.rows())
+        if (money::toCentimes(r.value(f.montant).toDouble()) % 100 != 0)
+            d = 2;
 
     TReport report(QStringLiteral("EtatDepenses"));
     report.setPageSize(QPageSize::A4);
@@ -197,12 +203,12 @@ TReportDocument construire(Organisation o, const QDate &debut, const QDate &fin,
         detail->addExpression(QStringLiteral("QRExprDetail"), [colonne](const TReportContext &c) { return texte(c.value(colonne)); },
                               QRectF(10, 0, cCle - 10, 6), {}, normal);
         detail->addExpression(QStringLiteral("QRExprMontant"),
-                              [](const TReportContext &c) { return francs(c.value(QStringLiteral("mtant")).toDouble()); },
+                              [d](const TReportContext &c) { return francs(c.value(QStringLiteral("mtant")).toDouble(), d); },
                               QRectF(cCle, 0, cMontant, 6), {}, normal, Qt::AlignRight | Qt::AlignVCenter);
         TReportBand *gf = g->footer(14);
         gf->addLabel(QStringLiteral("QRLabelTotalGroupe"), QStringLiteral("Total :"), QRectF(10, 0, cCle - 10, 7), bold);
         gf->addExpression(QStringLiteral("QRExprTotalGroupe"),
-                          [](const TReportContext &c) { return francs(c.sum(QStringLiteral("mtant"))); },
+                          [d](const TReportContext &c) { return francs(c.sum(QStringLiteral("mtant")), d); },
                           QRectF(cCle, 0, cMontant, 7), {}, bold, Qt::AlignRight | Qt::AlignVCenter)
             ->setBorders(TReportElement::Top);
         gf->addLabel(QStringLiteral("QRLabelPourcentage"), QStringLiteral("Pourcentage :"), QRectF(10, 7, cCle - 10, 7), normal);
@@ -225,7 +231,7 @@ TReportDocument construire(Organisation o, const QDate &debut, const QDate &fin,
                               QRectF(0, 0, cCle, 6), {}, normal)
             ->setBorders(TReportElement::AllBorders);
         detail->addExpression(QStringLiteral("QRExprMontant"),
-                              [](const TReportContext &c) { return francs(c.value(QStringLiteral("mtant_total")).toDouble()); },
+                              [d](const TReportContext &c) { return francs(c.value(QStringLiteral("mtant_total")).toDouble(), d); },
                               QRectF(cCle, 0, cMontant, 6), {}, normal, Qt::AlignRight | Qt::AlignVCenter)
             ->setBorders(TReportElement::AllBorders);
         detail->addExpression(QStringLiteral("QRExprTaux"),
@@ -240,7 +246,7 @@ TReportDocument construire(Organisation o, const QDate &debut, const QDate &fin,
     summary->addLabel(QStringLiteral("QRLabelTotal"),
                       f.detaille ? QStringLiteral("Total dépenses :") : QStringLiteral("Total des dépenses :"),
                       QRectF(0, 2, cCle, 7), bold);
-    summary->addLabel(QStringLiteral("QRLabelMontantTotal"), francs(total), QRectF(cCle, 2, cMontant, 7), bold,
+    summary->addLabel(QStringLiteral("QRLabelMontantTotal"), francs(total, d), QRectF(cCle, 2, cMontant, 7), bold,
                       Qt::AlignRight | Qt::AlignVCenter)
         ->setBorders(TReportElement::Top);
     if (f.lettres)
@@ -331,7 +337,7 @@ TReportDocument ficheDecharge(int idLigne, const QString &annee)
           session().Login + QStringLiteral(" -- ") + session().Name);
     ligne(QStringLiteral("QRLabelMotif"), QStringLiteral("Motif du Retrait :"), categorie + QLatin1Char('/') + charge);
     ligne(QStringLiteral("QRLabelMontant"), QStringLiteral("Montant du Retrait :"),
-          money::format(montant) + QStringLiteral("  F CFA"));
+          money::format(montant, money::toCentimes(montant) % 100 == 0 ? 0 : 2) + QStringLiteral("  F CFA"));
     y += 4;
     title->addLabel(QStringLiteral("QRLabelLieuDate"), lieu + QStringLiteral(" Le ") + now.date().toString(QStringLiteral("dd/MM/yyyy")),
                     QRectF(w / 2, y, w / 2, 8), normal, Qt::AlignRight | Qt::AlignVCenter);

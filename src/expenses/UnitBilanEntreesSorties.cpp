@@ -3,6 +3,7 @@
 #include "core/Fonctions.h"
 #include "core/Session.h"
 #include "expenses/BilanFinancier.h"
+#include "payments/UnitSelectDate.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"
 #include "security/UnitUtilisateur.h"
@@ -40,6 +41,7 @@ TFormParamImpressionBIlanEntreesSorties::TFormParamImpressionBIlanEntreesSorties
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Du :"), DateEditDu);
     form->addRow(QStringLiteral("Au :"), DateEditAu);
+    form->addRow(QString(), journalui::boutonAnneeScolaire(this, DateEditDu, DateEditAu));
     form->addRow(QStringLiteral("Utilisateur :"), ComboBoxUtilisateur);
     form->addRow(QString(), CheckBoxIgnorerExclus);
     form->addRow(QStringLiteral("Titre du Rapport :"), EditTitre);
@@ -51,18 +53,16 @@ TFormParamImpressionBIlanEntreesSorties::TFormParamImpressionBIlanEntreesSorties
     lay->addLayout(form);
     lay->addLayout(boutons);
 
-    attempt([&] {
-        const QDate today = getServerDateTime().date();
-        DateEditDu->setDate(QDate(today.year(), today.month(), 1));
-        DateEditAu->setDate(today);
-        TCUtilisateur::LoadCombobox(ComboBoxUtilisateur, session().Annee, 0, true);
-    });
-    proposerTitre();
+    // The period every journal screen opens on.
+    journalui::periodeParDefaut(DateEditDu, DateEditAu);
+    attempt([&] { TCUtilisateur::LoadCombobox(ComboBoxUtilisateur, session().Annee, 0, true); });
+    proposerTitre(true);
 
-    connect(ComboBoxUtilisateur, &QComboBox::currentIndexChanged, this, [this] { proposerTitre(); });
-    // The proposed title names the period: it follows the dates too.
-    connect(DateEditDu, &QDateEdit::dateChanged, this, [this] { proposerTitre(); });
-    connect(DateEditAu, &QDateEdit::dateChanged, this, [this] { proposerTitre(); });
+    connect(ComboBoxUtilisateur, &QComboBox::currentIndexChanged, this, [this] { proposerTitre(true); });
+    // The proposed title names the period: it follows the dates until the
+    // user types his own.
+    connect(DateEditDu, &QDateEdit::dateChanged, this, [this] { proposerTitre(false); });
+    connect(DateEditAu, &QDateEdit::dateChanged, this, [this] { proposerTitre(false); });
     connect(BitBtnValider, &QPushButton::clicked, this, &TFormParamImpressionBIlanEntreesSorties::BitBtnValiderClick);
     connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
     resize(640, 240);
@@ -75,11 +75,14 @@ void TFormParamImpressionBIlanEntreesSorties::open(QWidget *parent)
     modal::run(f);
 }
 
-void TFormParamImpressionBIlanEntreesSorties::proposerTitre()
+void TFormParamImpressionBIlanEntreesSorties::proposerTitre(bool remplacer)
 {
     const TCUtilisateur *u = combo::current<TCUtilisateur>(ComboBoxUtilisateur);
-    EditTitre->setText(bilanfin::titreBilanEntreesSorties(u ? u->GetLogin() : QString(), u ? u->GetNom() : QString(),
-                                                          DateEditDu->date(), DateEditAu->date()));
+    const QString propose = bilanfin::titreBilanEntreesSorties(u ? u->GetLogin() : QString(), u ? u->GetNom() : QString(),
+                                                               DateEditDu->date(), DateEditAu->date());
+    if (remplacer || EditTitre->text() == m_titrePropose)
+        EditTitre->setText(propose);
+    m_titrePropose = propose;
 }
 
 void TFormParamImpressionBIlanEntreesSorties::BitBtnValiderClick()

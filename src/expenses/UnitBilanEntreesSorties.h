@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QString>
 
 class QCheckBox;
 class QComboBox;
@@ -14,8 +15,10 @@ public:
     explicit TFormParamImpressionBIlanEntreesSorties(QWidget *parent = nullptr);
     static void open(QWidget *parent);
 
-    // Fills the title box for the chosen user and period.
-    void proposerTitre();
+    // Fills the title box for the chosen user and period: always with
+    // `remplacer` (opening, change of user), otherwise only while the box
+    // still holds the title proposed last (a typed title stays).
+    void proposerTitre(bool remplacer);
     void BitBtnValiderClick();
 
     QDateEdit *DateEditDu = nullptr;
@@ -25,4 +28,7 @@ public:
     QLineEdit *EditTitre = nullptr;
     QPushButton *BitBtnValider = nullptr;
     QPushButton *BitBtnFermer = nullptr;
+
+private:
+    QString m_titrePropose;
 };

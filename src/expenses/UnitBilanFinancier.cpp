@@ -6,6 +6,7 @@
 #include "expenses/BilanFinancier.h"
 #include "expenses/UniteCCategorieCharge.h"
 #include "fees/UniteCFrais.h"
+#include "payments/UnitSelectDate.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"
 #include "ui/ModalRunner.h"
@@ -62,6 +63,7 @@ TFormBilanFinancier::TFormBilanFinancier(QWidget *parent) : QDialog(parent)
     auto *periode = new QFormLayout(GroupBoxPeriode);
     periode->addRow(QStringLiteral("Du :"), DateEditDu);
     periode->addRow(QStringLiteral("Au :"), DateEditAu);
+    periode->addRow(QString(), journalui::boutonAnneeScolaire(GroupBoxPeriode, DateEditDu, DateEditAu));
 
     GroupBoxCategories = new QGroupBox(QStringLiteral("Catégories de charges concernées"), this);
     GroupBoxCategories->setObjectName(QStringLiteral("GroupBoxCategories"));
@@ -103,10 +105,8 @@ TFormBilanFinancier::TFormBilanFinancier(QWidget *parent) : QDialog(parent)
     lay->addWidget(CheckBoxIgnorerExclus);
     lay->addLayout(boutons);
 
+    journalui::periodeParDefaut(DateEditDu, DateEditAu);
     attempt([&] {
-        const QDate today = getServerDateTime().date();
-        DateEditDu->setDate(today.addDays(1 - today.dayOfWeek()));
-        DateEditAu->setDate(today);
         for (const TCCategorieCharge &c : TCCategorieCharge::FindAll(session().Annee))
             ajouter(CheckListBoxCategories, c.GetLib(), c.GetId());
         for (const TCFrais &f : TCFrais::FindAll(session().Annee))

@@ -252,6 +252,8 @@ TReportData donneesBilanDetaille(const TBilanDetailleOptions &o)
         throw TAppException(QStringLiteral("Aucun frais sélectionné."));
     QVariantMap b;
     // Per-student sums on the chosen fees, each grouped once for all students.
+    // Paid: every payment line of his valid receipts on those fees, as the
+    // journals count it, whatever became of the instalment row it went to.
     QString sql =
         QStringLiteral("SELECT E.mat, P.nom, P.pnom, C.code AS code_classe, C.lib AS nom_classe, "
                        "coalesce(D.total, 0) AS TOTAL, coalesce(D.total_a_verse, 0) AS TOTAL_A_VERSE, "
@@ -268,13 +270,12 @@ TReportData donneesBilanDetaille(const TBilanDetailleOptions &o)
                           "WHERE TE.etat = 'V' AND T.id_frais IN (")
            + sqlbind::inList(QStringLiteral("fd"), o.idsFrais, b)
            + QStringLiteral(") GROUP BY TE.mat_eleve) D ON D.mat_eleve = E.mat "
-                            "LEFT JOIN (SELECT TE.mat_eleve, SUM(V.montant) AS total_verse "
+                            "LEFT JOIN (SELECT R.mat_eleve, SUM(V.montant) AS total_verse "
                             "FROM versement V INNER JOIN recu R ON R.numero = V.numero_recu AND R.etat = 'V' "
-                            "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve AND TE.etat = 'V' "
-                            "AND TE.mat_eleve = R.mat_eleve "
+                            "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
                             "INNER JOIN tranche T ON T.id = TE.id_tranche WHERE T.id_frais IN (")
            + sqlbind::inList(QStringLiteral("fv"), o.idsFrais, b)
-           + QStringLiteral(") GROUP BY TE.mat_eleve) PV ON PV.mat_eleve = E.mat");
+           + QStringLiteral(") GROUP BY R.mat_eleve) PV ON PV.mat_eleve = E.mat");
 
     QStringList conditions;
     QStringList mats;
@@ -332,13 +333,21 @@ TReportDocument documentBilanDetaille(const TReportData &rows, const QString &ti
         {QStringLiteral("TOTAL_VERSE"), QStringLiteral("Versé"), 22},
         {QStringLiteral("RESTE"), QStringLiteral("Reste"), 22},
     };
+    // Whole francs, unless an amount carries centimes: then the lines show
+    // them, so they visibly add up to the totals below.
+    QString masque = Entier;
+    for (const QVariantMap &row : rows.rows())
+        for (const QString &col : {QStringLiteral("TOTAL"), QStringLiteral("REDUCTION"), QStringLiteral("TOTAL_VERSE"),
+                                   QStringLiteral("RESTE")})
+            if (money::toCentimes(row.value(col).toDouble()) % 100 != 0)
+                masque = Decimal;
     colonnesParEleve(
         report, cols, w,
-        [masquerFinances](TReportBand *detail, const Colonne &c, const QString &name, const QRectF &r, int i,
-                          const QFont &normal) -> TReportElement * {
+        [masquerFinances, masque](TReportBand *detail, const Colonne &c, const QString &name, const QRectF &r, int i,
+                                  const QFont &normal) -> TReportElement * {
             if (i < 4)
                 return detail->addField(name, c.nom, r, {}, normal);
-            TReportElement *e = detail->addField(name, c.nom, r, Entier, normal, Qt::AlignRight | Qt::AlignVCenter);
+            TReportElement *e = detail->addField(name, c.nom, r, masque, normal, Qt::AlignRight | Qt::AlignVCenter);
             if (masquerFinances && c.nom == QLatin1String("TOTAL_VERSE"))
                 e->setBeforePrint([](TElementPrint &p) { p.text.clear(); });
             return e;
@@ -419,6 +428,7 @@ TReportData donneesBilanResume(const QList<int> &idsSections, const QList<int> &
         b.insert(QStringLiteral("exclu"), QStringLiteral("0"));
     }
     // No fee: "IN (NULL)" matches nothing, so every class prints with zeros.
+    // Paid counts the payment lines as the journals do (see the detailed statement).
     const QString sql =
         QStringLiteral("SELECT S.code AS code_section, S.libelle AS Libelle_section, N.code AS code_niveau, "
                        "N.nom AS nom_niveau, N.ordre, C.code AS code_classe, C.lib AS nom_classe, "
@@ -438,8 +448,7 @@ TReportData donneesBilanResume(const QList<int> &idsSections, const QList<int> &
                          "LEFT JOIN (SELECT E.idclasse, SUM(V.montant) AS total_verse "
                          "FROM versement V INNER JOIN recu R ON R.numero = V.numero_recu AND R.etat = 'V' "
                          "INNER JOIN eleve E ON E.mat = R.mat_eleve "
-                         "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve AND TE.mat_eleve = E.mat "
-                         "AND TE.etat = 'V' "
+                         "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
                          "INNER JOIN tranche T ON T.id = TE.id_tranche WHERE T.id_frais IN (")
         + sqlbind::inList(QStringLiteral("fv"), idsFrais, b) + QLatin1Char(')') + exclu
         + QStringLiteral(" GROUP BY E.idclasse) PV ON PV.idclasse = C.code WHERE S.id IN (")

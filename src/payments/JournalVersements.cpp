@@ -12,9 +12,11 @@
 #include "reports/Report.h"
 #include "reports/ReportHeader.h"
 #include "reports/ReportLayout.h"
+#include "reports/WorkbookWriter.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <memory>
 
 namespace journalvers {
 
@@ -28,14 +30,31 @@ using rapport::placer;
 
 TALDataModule &dm() { return dataModule(); }
 
-bool francais(const QString &langue) { return langue.trimmed().compare(QLatin1String("FR"), Qt::CaseInsensitive) == 0; }
-bool anglais(const QString &langue) { return langue.trimmed().compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0; }
+// Titles exist for the exact values "FR" and "EN"; every other word of a
+// journal is French for "FR" only and English otherwise.
+bool francais(const QString &langue) { return langue == QLatin1String("FR"); }
+bool anglais(const QString &langue) { return langue == QLatin1String("EN"); }
 
 QString court(const QDate &d) { return d.toString(fmt::ShortDate); }
 
-QString francsCfa(double montant) { return money::format(montant) + QStringLiteral("F CFA"); }
+QString francsCfa(double montant, int decimales = 0) { return money::format(montant, decimales) + QStringLiteral("F CFA"); }
 
 const QString Entier = QStringLiteral("#,##0");
+const QString Decimal = QStringLiteral("#,##0.00");
+
+// A document prints its amounts in whole francs unless one of them carries
+// centimes; then every amount of it shows them, so its lines visibly add up
+// to its totals.
+int decimalesDe(const TReportData &rows, const QString &colonne)
+{
+    for (const QVariantMap &r : rows.rows()) {
+        const qint64 c = money::toCentimes(r.value(colonne).toDouble());
+        if (c % 100 != 0)
+            return 2;
+    }
+    return 0;
+}
+QString masque(int decimales) { return decimales > 0 ? Decimal : Entier; }
 
 // ---- Conditions shared by the journals ------------------------------------------
 
@@ -106,6 +125,15 @@ void exigerFrais(const QList<int> &ids)
         throw TRefusal(QStringLiteral("Aucun frais sélectionné."));
 }
 
+// The workbook exports have their own word for an empty scope.
+void exigerPorteeExport(const TJournalOptions &o)
+{
+    for (const QString &c : o.codes)
+        if (!c.trimmed().isEmpty())
+            return;
+    throw TRefusal(QStringLiteral("Aucun élement sélectionné"));
+}
+
 // Receipts, their students and the fee lines of the ticked fees.
 const QString JointuresFrais =
     QStringLiteral(" FROM eleve E INNER JOIN personne P ON E.mat = P.mat INNER JOIN classe C ON C.code = E.idclasse "
@@ -134,6 +162,70 @@ double ligneTotal(TReportBand *band, const QString &nom, const QString &texte, c
         y += h + 1;
     }
     return y;
+}
+
+// What a document's total holds, in a line under it; returns the next y.
+double noteTotal(TReportBand *band, const QString &texte, double y, double w)
+{
+    const QFont f = reportFont(8, false, true);
+    const double h = std::max(5.0, reportTextHeightMm(texte, f, w, true) + 1);
+    band->addLabel(QStringLiteral("QRLabelContenuTotal"), texte, QRectF(0, y, w, h), f)->setWordWrap(true);
+    return y + h + 1;
+}
+
+// Writes rows as the generic export lays them out (title in A1, field names
+// in row 4, data from row 5) but keeps amounts as numbers and dates as dates,
+// so a spreadsheet adds and sorts them; texts (receipt numbers, matricules)
+// stay text. Returns the path written.
+QString ecrireClasseur(const TReportData &rows, const QString &nom, const QString &titre, const QStringList &exclus)
+{
+    QStringList cols;
+    for (const QString &c : rows.columns())
+        if (!exclus.contains(c, Qt::CaseInsensitive))
+            cols << c;
+    const QString path = chooseExportPath(nom);
+    TWorkbookWriter book;
+    TWorksheetWriter &sheet = book.sheet();
+    sheet.setName(nom);
+    writeExportTitle(sheet, titre);
+    for (int c = 0; c < cols.size(); ++c)
+        sheet.write(4, c + 1, cols.at(c));
+    enum class Genre { Texte, Nombre, Date };
+    QList<Genre> genres(cols.size(), Genre::Texte);
+    const QDate origine(1899, 12, 30); // day 0 of the spreadsheet's dates
+    int row = 5;
+    for (const QVariantMap &r : rows.rows()) {
+        for (int c = 0; c < cols.size(); ++c) {
+            const QVariant v = r.value(cols.at(c));
+            if (!v.isValid() || v.isNull())
+                continue;
+            switch (v.metaType().id()) {
+            case QMetaType::QDate:
+                genres[c] = Genre::Date;
+                sheet.write(row, c + 1, double(origine.daysTo(v.toDate())));
+                break;
+            case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
+            case QMetaType::UInt: case QMetaType::ULongLong:
+                genres[c] = Genre::Nombre;
+                sheet.write(row, c + 1, v.toDouble());
+                break;
+            default:
+                sheet.write(row, c + 1, v.toString());
+            }
+        }
+        ++row;
+    }
+    const int dernier = std::max(row - 1, 4);
+    sheet.setTextFormat(TCellRange{1, 1, dernier, std::max<int>(1, int(cols.size()))});
+    for (int c = 0; c < cols.size(); ++c) {
+        if (genres.at(c) == Genre::Texte || dernier < 5)
+            continue;
+        TCellStyle st;
+        st.textFormat = false;
+        st.numberFormat = genres.at(c) == Genre::Date ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("#,##0.00");
+        sheet.setStyle(TCellRange{5, c + 1, dernier, c + 1}, st);
+    }
+    return book.save(path);
 }
 
 QList<bilan::TFraisChoix> lireFrais(QSqlQuery &q)
@@ -172,16 +264,16 @@ QString titreJournalVersements(const QString &langue, const QString &portee, con
 }
 
 QString titreListingBanque(const QString &langue, const QString &portee, const QString &motAnnule, const QDate &fin,
-                           const QDate &debut)
+                           const QDate &debut, const QString &banque)
 {
     const QString d1 = court(debut), d2 = court(fin);
     if (francais(langue))
-        return QStringLiteral("Listing des opérations  ") + motAnnule + QStringLiteral(" à la banque ")
+        return QStringLiteral("Listing des opérations  ") + motAnnule + QStringLiteral(" à la banque ") + banque
                + QStringLiteral(", ") + portee + QStringLiteral(", ") + QStringLiteral(" période du ") + d1
                + QStringLiteral(" au ") + d2;
     if (anglais(langue))
-        return motAnnule + QStringLiteral(" Bank operations, ") + QStringLiteral(", ") + portee + QStringLiteral(", ")
-               + QStringLiteral(" period from ") + d1 + QStringLiteral(" to ") + d2;
+        return motAnnule + QStringLiteral(" Bank operations, ") + banque + QStringLiteral(", ") + portee
+               + QStringLiteral(", ") + QStringLiteral(" period from ") + d1 + QStringLiteral(" to ") + d2;
     return {};
 }
 
@@ -220,7 +312,7 @@ QString titreVersementsEleve(const QString &langue, const QString &nomEleve, con
 
 QString libellePortee(const QString &langue, Critere critere, const QStringList &coches, bool tousCoches, bool pourExport)
 {
-    const bool en = anglais(langue);
+    const bool en = !francais(langue);
     QString prefixe;
     switch (critere) {
     case Critere::ParClasse: prefixe = QStringLiteral("Classes :"); break;
@@ -236,7 +328,7 @@ QString motAnnule(const QString &langue, bool annules)
 {
     if (!annules)
         return {};
-    return anglais(langue) ? QStringLiteral("Canceled") : QStringLiteral("Annulé");
+    return francais(langue) ? QStringLiteral("Annulé") : QStringLiteral("Canceled");
 }
 
 QString libelleFrais(const QStringList &coches, bool tousCoches)
@@ -246,7 +338,7 @@ QString libelleFrais(const QStringList &coches, bool tousCoches)
 
 QString totalEnLettres(const QString &langue, double montant)
 {
-    return anglais(langue) ? amountInWords(true, montant) : montantEnLettres(montant);
+    return francais(langue) ? montantEnLettres(montant) : amountInWords(true, montant);
 }
 
 // ---- Choices offered by the screens ---------------------------------------------
@@ -276,6 +368,28 @@ QList<TElementPortee> elementsPortee(Critere critere)
         break;
     }
     return out;
+}
+
+std::pair<QDate, QDate> periodeAnneeScolaire()
+{
+    static const QRegularExpression code(QStringLiteral("^(\\d{4})/(\\d{4})$"));
+    const QRegularExpressionMatch m = code.match(session().Annee);
+    if (!m.hasMatch())
+        throw TAppException(QStringLiteral("Code d'année scolaire invalide : ") + session().Annee);
+    QDate debut(m.captured(1).toInt(), 9, 1);
+    QDate fin(m.captured(2).toInt(), 8, 31);
+    QSqlQuery q = dm().execYear(QStringLiteral(
+        "SELECT MIN(d), MAX(f) FROM (SELECT MIN(date) AS d, MAX(date) AS f FROM recu "
+        "UNION ALL SELECT MIN(date_depense), MAX(date_depense) FROM depense "
+        "UNION ALL SELECT MIN(income_date), MAX(income_date) FROM other_incomes) X"));
+    if (q.next()) {
+        const QDate premier = q.value(0).toDate(), dernier = q.value(1).toDate();
+        if (premier.isValid() && premier < debut)
+            debut = premier;
+        if (dernier.isValid() && dernier > fin)
+            fin = dernier;
+    }
+    return {debut, fin};
 }
 
 QList<bilan::TFraisChoix> fraisDeLaPortee(Critere critere, const QStringList &codes)
@@ -336,9 +450,11 @@ TReportData donneesExportJournal(const TJournalOptions &o)
     QVariantMap b;
     const QString cond = conditions(o, b);
     exigerFrais(o.idsFrais);
+    // The fee of each line closes the row, after the columns the school's
+    // sheets already read.
     const QString sql = QStringLiteral("SELECT R.numero, R.login_utilisateur, E.mat, P.nom, P.pnom, E.idclasse AS classe, "
-                                       "RF.montant_du_versement AS montant, R.date")
-                        + JointuresFrais + QStringLiteral(" WHERE FN.id_frais IN (")
+                                       "RF.montant_du_versement AS montant, R.date, F.libelle AS frais")
+                        + JointuresFrais + QStringLiteral(" INNER JOIN frais F ON F.id = FN.id_frais WHERE FN.id_frais IN (")
                         + sqlbind::inList(QStringLiteral("frais"), o.idsFrais, b) + QLatin1Char(')') + cond + ordre(o)
                         + QStringLiteral(", RF.id ASC");
     QSqlQuery q = dm().execYear(sql, b);
@@ -396,6 +512,7 @@ TReportDocument documentJournal(const TReportData &rows, const QString &titre, D
     TReportBand *detail = report.addBand(TBandKind::Detail, 6, QStringLiteral("DetailBand"));
     const QFont normal = reportFont(8);
     const Qt::Alignment droite = Qt::AlignRight | Qt::AlignVCenter;
+    const int decimales = decimalesDe(rows, QStringLiteral("montant"));
     for (int i = 0; i < cols.size(); ++i) {
         const QString col = cols.at(i).nom;
         const QRectF r(x.at(i), 0, l.at(i), 6);
@@ -413,7 +530,7 @@ TReportDocument documentJournal(const TReportData &rows, const QString &titre, D
                       },
                       r, {}, normal);
         else if (col == QLatin1String("montant"))
-            e = detail->addField(name, col, r, Entier, normal, droite);
+            e = detail->addField(name, col, r, masque(decimales), normal, droite);
         else
             e = detail->addField(name, col, r, {}, normal);
         e->setBorders(TReportElement::AllBorders);
@@ -422,9 +539,14 @@ TReportDocument documentJournal(const TReportData &rows, const QString &titre, D
     }
     const double total = totalDesLignes(rows);
     TReportBand *summary = report.addBand(TBandKind::Summary, 20, QStringLiteral("SummaryBand"));
-    const double y = ligneTotal(summary, QStringLiteral("QRLabelMontantTotal"),
-                                QStringLiteral("Montant total des versements : ") + francsCfa(total),
-                                totalEnLettres(langue, total), 3, w);
+    double y = ligneTotal(summary, QStringLiteral("QRLabelMontantTotal"),
+                          QStringLiteral("Montant total des versements : ") + francsCfa(total, decimales),
+                          totalEnLettres(langue, total), 3, w);
+    y = noteTotal(summary,
+                  banque ? QStringLiteral("Ce total compte les reçus entiers versés à cette banque, sans les autres recettes.")
+                         : QStringLiteral("Ce total compte la part de chaque reçu versée sur les frais choisis, sans les "
+                                          "autres recettes."),
+                  y, w);
     summary->setHeight(y + 2);
     finir(report, w);
     report.setData(rows);
@@ -446,12 +568,13 @@ QString nomFichierJournal(const QString &base, const QString &suffixe)
 
 QString exporterJournal(const TJournalOptions &o, const QString &suffixe, const QString &titre)
 {
+    exigerPorteeExport(o);
     const QString nom = nomFichierJournal(QStringLiteral("JOURNAL_VERSEMENTS"), suffixe);
     const TReportData rows = donneesExportJournal(o);
     if (rows.rowCount() == 0)
         throw TRefusal(QStringLiteral("Aucun versement effectué pour ce frais pendant cette période."),
                        TRefusal::Kind::Warning);
-    return exportDataSetToExcel(rows, nom, titre, false, QString());
+    return ecrireClasseur(rows, nom, titre, {});
 }
 
 // ---- Journal by category ----------------------------------------------------------
@@ -552,12 +675,6 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     QList<double> x, l;
     placer(cols, w, x, l);
     const auto autre = [](const TReportContext &c) { return c.value(QStringLiteral("row_type")).toInt() == 2; };
-    // The payment columns head the payments only; other incomes have their own.
-    TReportBand *head = entetes(report, cols, x, l);
-    head->setBeforePrint([autre](TBandPrint &p) {
-        if (p.ctx.rowIndex >= 0 && autre(p.ctx))
-            p.hide();
-    });
     const QList<Colonne> colsAutres = {
         {QStringLiteral("AutreDate"), QStringLiteral("Date"), 24},
         {QStringLiteral("AutreMontant"), QStringLiteral("Montant"), 28},
@@ -565,19 +682,55 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     };
     QList<double> xa, la;
     placer(colsAutres, w, xa, la);
+    int premierAutre = -1;
+    for (int i = 0; i < rows.rowCount() && premierAutre < 0; ++i)
+        if (rows.row(i).value(QStringLiteral("row_type")).toInt() == 2)
+            premierAutre = i;
+    // Which band ran its hook last. The heading "Autres recettes" brings the
+    // other incomes' column heads with it: a page it opens needs no others,
+    // but a page that begins with other incomes further down does.
+    enum { Ligne, TitreAutres };
+    auto dernier = std::make_shared<int>(Ligne);
+
+    // Column heads of each page: the payments' over payments, the other
+    // incomes' own over other incomes.
+    TReportBand *head = entetes(report, cols, x, l);
+    entetes(report, colsAutres, xa, la, head, 0);
+    QStringList tetesVersement, tetesAutres;
+    for (const Colonne &c : cols)
+        tetesVersement << QStringLiteral("QRLabel") + c.nom;
+    for (const Colonne &c : colsAutres)
+        tetesAutres << QStringLiteral("QRLabel") + c.nom;
+    head->setBeforePrint([autre, premierAutre, dernier, tetesVersement, tetesAutres](TBandPrint &p) {
+        const bool a = p.ctx.rowIndex >= 0 && autre(p.ctx);
+        if (a && p.ctx.rowIndex == premierAutre && *dernier == TitreAutres) {
+            p.hide();
+            return;
+        }
+        for (const QString &n : tetesVersement)
+            p.setElementVisible(n, !a);
+        for (const QString &n : tetesAutres)
+            p.setElementVisible(n, a);
+    });
 
     const QFont bold = reportFont(9, true);
     const QFont normal = reportFont(8);
     const Qt::Alignment droite = Qt::AlignRight | Qt::AlignVCenter;
+    const int decimales = decimalesDe(rows, QStringLiteral("montant"));
+    const QString Montant = masque(decimales);
 
     TReportGroup *type = report.addGroup(QStringLiteral("row_type"));
     TReportBand *th = type->header(17);
     th->addLabel(QStringLiteral("QRLabelAutresRecettes"), QStringLiteral("Autres recettes"), QRectF(0, 2, w, 7),
                  reportFont(11, true));
     entetes(report, colsAutres, xa, la, th, 10);
-    th->setBeforePrint([autre](TBandPrint &p) {
-        if (!autre(p.ctx))
+    // From the second group on: before other incomes that follow payments.
+    th->setBeforePrint([autre, dernier](TBandPrint &p) {
+        if (!autre(p.ctx) || p.ctx.rowIndex <= 0) {
             p.hide();
+            return;
+        }
+        *dernier = TitreAutres;
     });
 
     TReportGroup *groupe = report.addGroup([](const QVariantMap &r) {
@@ -587,19 +740,21 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     TReportBand *gh = groupe->header(8);
     gh->addField(QStringLiteral("QRDBTextGroupe"), QStringLiteral("group_label"), QRectF(0, 1, w, 7), {},
                  reportFont(10, true));
+    gh->setBeforePrint([dernier](TBandPrint &) { *dernier = Ligne; });
     // The sub-total sits under the amounts of its own rows.
     TReportBand *gf = groupe->footer(8);
     const auto sousTotal = [](const TReportContext &c) { return QVariant(c.sum(QStringLiteral("montant"))); };
     gf->addLabel(QStringLiteral("QRLabelSousTotal"), QStringLiteral("Sous-total :"), QRectF(0, 1, x.at(3) - 2, 6), bold,
                  droite);
-    gf->addExpression(QStringLiteral("QRExprSousTotal"), sousTotal, QRectF(x.at(3), 1, l.at(3), 6), Entier, bold, droite)
+    gf->addExpression(QStringLiteral("QRExprSousTotal"), sousTotal, QRectF(x.at(3), 1, l.at(3), 6), Montant, bold, droite)
         ->setBorders(TReportElement::Top);
     gf->addLabel(QStringLiteral("QRLabelSousTotalAutre"), QStringLiteral("Sous-total :"), QRectF(0, 1, xa.at(1) - 2, 6),
                  bold, droite);
-    gf->addExpression(QStringLiteral("QRExprSousTotalAutre"), sousTotal, QRectF(xa.at(1), 1, la.at(1), 6), Entier, bold,
+    gf->addExpression(QStringLiteral("QRExprSousTotalAutre"), sousTotal, QRectF(xa.at(1), 1, la.at(1), 6), Montant, bold,
                       droite)
         ->setBorders(TReportElement::Top);
-    gf->setBeforePrint([autre](TBandPrint &p) {
+    gf->setBeforePrint([autre, dernier](TBandPrint &p) {
+        *dernier = Ligne;
         const bool a = autre(p.ctx);
         p.setElementVisible(QStringLiteral("QRLabelSousTotal"), !a);
         p.setElementVisible(QStringLiteral("QRExprSousTotal"), !a);
@@ -623,7 +778,7 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
                       },
                       r, {}, normal);
         else if (col == QLatin1String("montant"))
-            e = detail->addField(name, col, r, Entier, normal, droite);
+            e = detail->addField(name, col, r, Montant, normal, droite);
         else
             e = detail->addField(name, col, r, {}, normal);
         e->setBorders(TReportElement::AllBorders);
@@ -635,14 +790,15 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     for (int i = 0; i < colsAutres.size(); ++i) {
         const QRectF r(xa.at(i), 0, la.at(i), 6);
         const QString name = QStringLiteral("QRDBText") + colsAutres.at(i).nom;
-        TReportElement *e = i == 1 ? detail->addField(name, champsAutres.at(i), r, Entier, normal, droite)
+        TReportElement *e = i == 1 ? detail->addField(name, champsAutres.at(i), r, Montant, normal, droite)
                                    : detail->addField(name, champsAutres.at(i), r, {}, normal);
         e->setBorders(TReportElement::AllBorders);
         if (i == 2)
             e->setWordWrap(true);
         elementsAutre << name;
     }
-    detail->setBeforePrint([autre, elementsVersement, elementsAutre](TBandPrint &p) {
+    detail->setBeforePrint([autre, dernier, elementsVersement, elementsAutre](TBandPrint &p) {
+        *dernier = Ligne;
         const bool a = autre(p.ctx);
         for (const QString &n : elementsVersement)
             p.setElementVisible(n, !a);
@@ -655,14 +811,20 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     double y = 3;
     y = ligneTotal(summary, QStringLiteral("QRLabelTotalVersements"),
                    QStringLiteral("Total des versements des élèves : ")
-                       + (avecVersements ? francsCfa(t.versements) : QStringLiteral("0F CFA")),
+                       + (avecVersements ? francsCfa(t.versements, decimales) : QStringLiteral("0F CFA")),
                    avecVersements ? totalEnLettres(langue, t.versements) : QString(), y, w);
     if (autresRecettes)
         y = ligneTotal(summary, QStringLiteral("QRLabelTotalAutres"),
-                       QStringLiteral("Total des autres entrées : ") + francsCfa(t.autres),
+                       QStringLiteral("Total des autres entrées : ") + francsCfa(t.autres, decimales),
                        totalEnLettres(langue, t.autres), y, w);
     y = ligneTotal(summary, QStringLiteral("QRLabelTotalEntrees"),
-                   QStringLiteral("Total des entrées : ") + francsCfa(t.entrees), totalEnLettres(langue, t.entrees), y, w);
+                   QStringLiteral("Total des entrées : ") + francsCfa(t.entrees, decimales), totalEnLettres(langue, t.entrees), y, w);
+    y = noteTotal(summary,
+                  autresRecettes ? QStringLiteral("Le total des entrées compte les versements des élèves sur les frais "
+                                                  "choisis et les autres recettes de la période.")
+                                 : QStringLiteral("Le total des entrées compte les versements des élèves sur les frais "
+                                                  "choisis, sans les autres recettes."),
+                  y, w);
     summary->setHeight(y + 2);
     finir(report, w);
     report.setData(rows);
@@ -728,12 +890,13 @@ TReportData donneesExportJournalParCategorie(const TJournalOptions &o, bool autr
 QString ExportJournalParCategorieToExcel(const TJournalOptions &o, bool autresRecettes, const QString &suffixe,
                                          const QString &titre)
 {
+    exigerPorteeExport(o);
     const QString nom = nomFichierJournal(QStringLiteral("JOURNAL_VERSEMENTS_PAR_CATEGORIE"), suffixe);
     const TReportData rows = donneesExportJournalParCategorie(o, autresRecettes);
     if (rows.rowCount() == 0)
         throw TRefusal(QStringLiteral("Aucun versement effectué pour ce frais pendant cette période."),
                        TRefusal::Kind::Warning);
-    return exportDataSetToExcel(rows, nom, titre, false, QStringLiteral("sort_order"));
+    return ecrireClasseur(rows, nom, titre, {QStringLiteral("sort_order")});
 }
 
 // ---- Summarized journal ----------------------------------------------------------
@@ -756,7 +919,9 @@ TReportData donneesJournalResume(const TJournalResumeOptions &o)
         filtres += QStringLiteral(" AND E.exclu = :exclu");
         b.insert(QStringLiteral("exclu"), QStringLiteral("0"));
     }
-    // What each class's students paid on the fees over the period, grouped once.
+    // What each class's students paid on the fees over the period, grouped
+    // once: every payment line of the receipts, whatever became of the
+    // instalment row it went to, as the other journals count them.
     const QString sql =
         QStringLiteral("SELECT S.code AS code_section, S.libelle AS Libelle_section, N.code AS code_niveau, "
                        "N.nom AS nom_niveau, N.ordre, C.code AS code_classe, C.lib AS nom_classe, "
@@ -767,8 +932,7 @@ TReportData donneesJournalResume(const TJournalResumeOptions &o)
         + QStringLiteral(") LEFT JOIN (SELECT E.idclasse, COUNT(DISTINCT E.mat) AS effectif, SUM(V.montant) AS total_verse "
                          "FROM recu R INNER JOIN eleve E ON E.mat = R.mat_eleve "
                          "INNER JOIN versement V ON V.numero_recu = R.numero "
-                         "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve AND TE.mat_eleve = E.mat "
-                         "AND TE.etat = 'V' "
+                         "INNER JOIN tranche_eleve TE ON TE.id = V.id_tranche_eleve "
                          "INNER JOIN tranche T ON T.id = TE.id_tranche "
                          "WHERE R.etat = :etat AND R.date BETWEEN :debut AND :fin AND T.id_frais IN (")
         + sqlbind::inList(QStringLiteral("frais"), o.idsFrais, b) + QLatin1Char(')') + filtres
@@ -802,12 +966,13 @@ TReportDocument documentJournalResume(const TReportData &rows, const QString &ti
     const QFont bold = reportFont(9, true);
     const QFont normal = reportFont(8);
     const Qt::Alignment droite = Qt::AlignRight | Qt::AlignVCenter;
+    const QString Montant = masque(decimalesDe(rows, QStringLiteral("TOTAL_VERSE")));
 
     const auto sommes = [&](TReportBand *band, const QString &prefixe, double y) {
         band->addExpression(
                 prefixe + QStringLiteral("TOTAL_VERSE"),
                 [](const TReportContext &c) { return QVariant(c.sum(QStringLiteral("TOTAL_VERSE"))); },
-                QRectF(x.at(1), y, l.at(1), 6), Entier, bold, droite)
+                QRectF(x.at(1), y, l.at(1), 6), Montant, bold, droite)
             ->setBorders(TReportElement::AllBorders);
         band->addExpression(
                 prefixe + QStringLiteral("effectif"),
@@ -863,7 +1028,7 @@ TReportDocument documentJournalResume(const TReportData &rows, const QString &ti
             QRectF(x.at(0), 0, l.at(0), 6), {}, normal)
         ->setBorders(TReportElement::AllBorders);
     detail->addField(QStringLiteral("QRDBTextTOTAL_VERSE"), QStringLiteral("TOTAL_VERSE"), QRectF(x.at(1), 0, l.at(1), 6),
-                     Entier, normal, droite)
+                     Montant, normal, droite)
         ->setBorders(TReportElement::AllBorders);
     detail->addField(QStringLiteral("QRDBTexteffectif"), QStringLiteral("effectif"), QRectF(x.at(2), 0, l.at(2), 6), Entier,
                      normal, droite)
@@ -873,6 +1038,11 @@ TReportDocument documentJournalResume(const TReportData &rows, const QString &ti
     summary->addLabel(QStringLiteral("QRLabelTotal"), QStringLiteral("Total des Versement :"), QRectF(0, 3, l.at(0), 6),
                       bold, droite);
     sommes(summary, QStringLiteral("QRExprTotal"), 3);
+    summary->setHeight(noteTotal(summary,
+                                 QStringLiteral("Versé : part des reçus de la période versée sur les frais choisis, sans "
+                                                "les autres recettes."),
+                                 10.5, w)
+                       + 1);
     finir(report, w);
     report.setData(rows);
     return report.build();
@@ -923,6 +1093,7 @@ TReportDocument documentVersementsEleve(const TReportData &rows, const QString &
     TReportBand *detail = report.addBand(TBandKind::Detail, 6, QStringLiteral("DetailBand"));
     const QFont normal = reportFont(9);
     const Qt::Alignment droite = Qt::AlignRight | Qt::AlignVCenter;
+    const int decimales = decimalesDe(rows, QStringLiteral("montant"));
     for (int i = 0; i < cols.size(); ++i) {
         const QString col = cols.at(i).nom;
         const QRectF r(x.at(i), 0, l.at(i), 6);
@@ -932,16 +1103,17 @@ TReportDocument documentVersementsEleve(const TReportData &rows, const QString &
             e = detail->addExpression(name, [](const TReportContext &c) { return QVariant(c.recordNo); }, r, {}, normal,
                                       droite);
         else if (col == QLatin1String("montant"))
-            e = detail->addField(name, col, r, Entier, normal, droite);
+            e = detail->addField(name, col, r, masque(decimales), normal, droite);
         else
             e = detail->addField(name, col, r, {}, normal);
         e->setBorders(TReportElement::AllBorders);
     }
     const double total = totalDesLignes(rows);
     TReportBand *summary = report.addBand(TBandKind::Summary, 20, QStringLiteral("SummaryBand"));
-    const double y = ligneTotal(summary, QStringLiteral("QRLabelMontantTotal"),
-                                QStringLiteral("Montant total des versements : ") + francsCfa(total),
-                                montantEnLettres(total), 3, w);
+    double y = ligneTotal(summary, QStringLiteral("QRLabelMontantTotal"),
+                          QStringLiteral("Montant total des versements : ") + francsCfa(total, decimales),
+                          montantEnLettres(total), 3, w);
+    y = noteTotal(summary, QStringLiteral("Ce total compte les reçus valides de l'élève."), y, w);
     summary->setHeight(y + 2);
     finir(report, w);
     report.setData(rows);

@@ -2,7 +2,10 @@
 // Payment journals, without widgets: titles and selection labels, the rows
 // of each journal (one statement each, every value bound), the printed
 // documents and the two workbook exports. Every printed total is the sum of
-// the lines printed above it.
+// the lines printed above it, and every journal counts the same lines of the
+// same receipts: what each receipt paid, whatever became since of the
+// instalment rows its lines went to. A document whose amounts carry centimes
+// prints all of them with two decimals.
 #include "payments/BilanVersement.h"
 #include "reports/ReportDocument.h"
 
@@ -10,40 +13,50 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class TReportData;
 
 namespace journalvers {
 
 // ---- Titles and labels -------------------------------------------------------
-// `langue` is the school's default language; a value other than "FR" or "EN"
-// gives an empty title. Dates print as dd/MM/yyyy.
+// `langue` is the school's default language; a value other than exactly "FR"
+// or "EN" gives an empty title, and every other word (scope prefixes, the
+// cancelled word, totals in words) is English unless it is exactly "FR".
+// Dates print as dd/MM/yyyy.
 
 QString titreJournalVersements(const QString &langue, const QString &portee, const QString &libelleFrais,
                                const QDate &fin, const QDate &debut, const QString &motAnnule);
+// Names its bank, so the listings of several banks tell apart.
 QString titreListingBanque(const QString &langue, const QString &portee, const QString &motAnnule, const QDate &fin,
-                           const QDate &debut);
+                           const QDate &debut, const QString &banque);
 QString titreJournalResume(const QString &langue, const QString &motAnnule, const QString &libelleFrais,
                            const QDate &fin, const QDate &debut, const QString &libelleSections);
 QString titreVersementsEleve(const QString &langue, const QString &nomEleve, const QString &classe);
 
 enum class Critere { ParClasse, ParNiveau, ParSection };
 
-// "Classes :", "Niveaux :" or "Sections :" ("Levels :" in English) followed,
+// "Classes :", "Niveaux :" or "Sections :" ("Levels :" unless French) followed,
 // without a space, by the all-word when every item is ticked ("Tous/Toutes",
 // "ALL" in English, "All" in the workbook exports), else by the ticked items
 // joined by ",".
 QString libellePortee(const QString &langue, Critere critere, const QStringList &coches, bool tousCoches,
                       bool pourExport = false);
-// "Annulé" ("Canceled" in English) for cancelled receipts, else nothing.
+// "Annulé" ("Canceled" unless French) for cancelled receipts, else nothing.
 QString motAnnule(const QString &langue, bool annules);
 // The ticked labels joined by ", ", nothing when every one is ticked.
 QString libelleFrais(const QStringList &coches, bool tousCoches);
 
-// The text of a total in words: French unless the language is English.
+// The text of a total in words: English unless the language is French.
 QString totalEnLettres(const QString &langue, double montant);
 
 // ---- Choices offered by the screens ---------------------------------------------
+
+// The whole school year in one period: September of the year code's first
+// year to August of its second, widened to the first and last receipt,
+// expense or other income the year's database holds (registrations taken in
+// the summer before, late payments after).
+std::pair<QDate, QDate> periodeAnneeScolaire();
 
 struct TElementPortee {
     QString code;    // class or level code; the section id as text
@@ -79,7 +92,8 @@ struct TJournalOptions {
 // numero, login_utilisateur, mat, nom, pnom, classe, montant, date.
 // Throws TRefusal without a scope item or a fee.
 TReportData donneesJournalParFrais(const TJournalOptions &o);
-// One row per fee line of those receipts (the workbook form).
+// One row per fee line of those receipts (the workbook form), the fee's
+// label last (frais).
 TReportData donneesExportJournal(const TJournalOptions &o);
 // One line per receipt of the bank: numero, numero_quitancier, mat, nom,
 // pnom, classe, montant, date.
@@ -97,7 +111,9 @@ TReportDocument documentJournal(const TReportData &rows, const QString &titre, D
 // Throws TRefusal when the suffix holds a character a file name may not.
 QString nomFichierJournal(const QString &base, const QString &suffixe);
 // Writes the rows of donneesExportJournal to a new workbook in a folder the
-// user picks (never over an existing file). Returns the path written.
+// user picks (never over an existing file), amounts as numbers and dates as
+// dates. Refuses an empty scope ("Aucun élement sélectionné") before asking
+// for the folder. Returns the path written.
 QString exporterJournal(const TJournalOptions &o, const QString &suffixe, const QString &titre);
 
 // Journal by category: payment rows (one per receipt and fee category) then,
@@ -117,7 +133,9 @@ TTotauxCategorie totauxCategorie(const TReportData &rows);
 TReportDocument documentJournalParCategorie(const TReportData &rows, const QString &titre, bool avecVersements,
                                             bool autresRecettes, const QString &langue);
 // The workbook form: one row per receipt fee line, then the other incomes;
-// sort_order left out. Returns the path written.
+// sort_order left out, "Sans catégorie" after the named categories as in the
+// printed journal. The export writes it as exporterJournal does and returns
+// the path written.
 TReportData donneesExportJournalParCategorie(const TJournalOptions &o, bool autresRecettes);
 QString ExportJournalParCategorieToExcel(const TJournalOptions &o, bool autresRecettes, const QString &suffixe,
                                          const QString &titre);

@@ -45,9 +45,13 @@ void TFormSelectDateVersementsParCategorie::BitBtnValiderClick()
         const QString mot = journalvers::motAnnule(langue, o.annules);
         const QString titreJournal = journalvers::titreJournalVersements(
             langue, libellePortee(langue, CheckBoxExporter->isChecked()), libelleFrais(), o.fin, o.debut, mot);
-        const QString titre = titreOu(titreJournal + QStringLiteral(" - Regroupement par catégorie"));
+        // Without a built title (a language other than "FR" or "EN"), the report's own.
+        const QString titre = titreOu(titreJournal.isEmpty()
+                                          ? QStringLiteral("Journal des versements par catégorie")
+                                          : titreJournal + QStringLiteral(" - Regroupement par catégorie"));
         if (CheckBoxExporter->isChecked()) {
-            journalvers::ExportJournalParCategorieToExcel(o, autres, EditSuffixe->text(), titre);
+            journalui::exportTermine(
+                journalvers::ExportJournalParCategorieToExcel(o, autres, EditSuffixe->text(), titre));
             return;
         }
         const TReportData rows = journalvers::donneesJournalParCategorie(o, autres);

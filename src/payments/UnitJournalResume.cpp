@@ -35,6 +35,7 @@ TJournalResumeVersementsForm::TJournalResumeVersementsForm(QWidget *parent) : QD
     ComboBoxUtilisateur->setObjectName(QStringLiteral("ComboBoxUtilisateur"));
     DateEditDu = makeDateEdit(this, QStringLiteral("DateEditDu"));
     DateEditAu = makeDateEdit(this, QStringLiteral("DateEditAu"));
+    QPushButton *annee = boutonAnneeScolaire(this, DateEditDu, DateEditAu);
     ComboBoxAnnules = new QComboBox(this);
     ComboBoxAnnules->setObjectName(QStringLiteral("ComboBoxAnnules"));
     ComboBoxAnnules->addItems({QStringLiteral("Oui"), QStringLiteral("Non")});
@@ -59,6 +60,7 @@ TJournalResumeVersementsForm::TJournalResumeVersementsForm(QWidget *parent) : QD
     form->addRow(QStringLiteral("Utilisateur :"), ComboBoxUtilisateur);
     form->addRow(QStringLiteral("Du :"), DateEditDu);
     form->addRow(QStringLiteral("Au :"), DateEditAu);
+    form->addRow(QString(), annee);
     form->addRow(QStringLiteral("Annulés ?"), ComboBoxAnnules);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
@@ -78,10 +80,8 @@ TJournalResumeVersementsForm::TJournalResumeVersementsForm(QWidget *parent) : QD
     boutons->addWidget(BitBtnFermer);
     lay->addLayout(boutons);
 
+    periodeParDefaut(DateEditDu, DateEditAu);
     attempt([&] {
-        const QDate today = getServerDateTime().date();
-        DateEditDu->setDate(today.addDays(1 - today.dayOfWeek()));
-        DateEditAu->setDate(today);
         TCUtilisateur::LoadCombobox(ComboBoxUtilisateur, session().Annee, 0, true);
         for (const bilan::TSectionChoix &s : bilan::sectionsParLibelle())
             ajouter(CheckListBoxSections, s.libelle, QString::number(s.id), s.libelle, true);

@@ -106,6 +106,34 @@ bool periodeValide(const QDate &debut, const QDate &fin)
     return false;
 }
 
+void periodeParDefaut(QDateEdit *du, QDateEdit *au)
+{
+    attempt([&] {
+        const QDate today = getServerDateTime().date();
+        du->setDate(today.addDays(1 - today.dayOfWeek()));
+        au->setDate(today);
+    });
+}
+
+QPushButton *boutonAnneeScolaire(QWidget *parent, QDateEdit *du, QDateEdit *au)
+{
+    QPushButton *b = makeButton(parent, QStringLiteral("Année scolaire"), QStringLiteral("BitBtnAnneeScolaire"));
+    b->setToolTip(QStringLiteral("Toute l'année scolaire, du premier au dernier mouvement enregistré"));
+    QObject::connect(b, &QPushButton::clicked, parent, [du, au] {
+        attempt([&] {
+            const auto [debut, fin] = journalvers::periodeAnneeScolaire();
+            du->setDate(debut);
+            au->setDate(fin);
+        });
+    });
+    return b;
+}
+
+void exportTermine(const QString &chemin)
+{
+    prompts().information(QStringLiteral("Vos données ont été exportées vers le fichier Excel ayant pour nom \r\n") + chemin);
+}
+
 } // namespace journalui
 
 using namespace journalui;
@@ -117,6 +145,7 @@ TSelectDate::TSelectDate(Mode mode, QWidget *parent) : QDialog(parent), m_mode(m
 
     DateEditDu = makeDateEdit(this, QStringLiteral("DateEditDu"));
     DateEditAu = makeDateEdit(this, QStringLiteral("DateEditAu"));
+    BitBtnAnneeScolaire = boutonAnneeScolaire(this, DateEditDu, DateEditAu);
     ComboBoxAnnules = new QComboBox(this);
     ComboBoxAnnules->setObjectName(QStringLiteral("ComboBoxAnnules"));
     ComboBoxAnnules->addItems({QStringLiteral("Oui"), QStringLiteral("Non")});
@@ -178,6 +207,7 @@ TSelectDate::TSelectDate(Mode mode, QWidget *parent) : QDialog(parent), m_mode(m
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Du :"), DateEditDu);
     form->addRow(QStringLiteral("Au :"), DateEditAu);
+    form->addRow(QString(), BitBtnAnneeScolaire);
     form->addRow(QStringLiteral("Versements Annulés ?"), ComboBoxAnnules);
     form->addRow(QStringLiteral("Classé par"), ComboBoxClassePar);
     form->addRow(QStringLiteral("Utilisateur :"), ComboBoxUtilisateur);
@@ -212,10 +242,8 @@ TSelectDate::TSelectDate(Mode mode, QWidget *parent) : QDialog(parent), m_mode(m
     CheckBoxExporter->setVisible(!banque);
     EditSuffixe->setVisible(!banque);
 
+    periodeParDefaut(DateEditDu, DateEditAu);
     attempt([&] {
-        const QDate today = getServerDateTime().date();
-        DateEditDu->setDate(today.addDays(1 - today.dayOfWeek()));
-        DateEditAu->setDate(today);
         TCUtilisateur::LoadCombobox(ComboBoxUtilisateur, session().Annee, 0, true);
         if (banque)
             TCBanque::LoadComboboxBanque(ComboBoxBanque, session().Annee, false, TCBanque::Etat::Tous);
@@ -326,7 +354,9 @@ bool TSelectDate::choixValides(bool fraisFacultatifs)
     if (!periodeValide(DateEditDu->date(), DateEditAu->date()))
         return false;
     if (codesCoches(CheckListBoxPortee).isEmpty()) {
-        prompts().error(QStringLiteral("Aucun élement (Classe/Niveau/Section) sélectionné"));
+        prompts().error(m_mode == Mode::JournalParFrais && CheckBoxExporter->isChecked()
+                            ? QStringLiteral("Aucun élement sélectionné")
+                            : QStringLiteral("Aucun élement (Classe/Niveau/Section) sélectionné"));
         return false;
     }
     if (!fraisFacultatifs && m_mode == Mode::JournalParFrais && idsCoches(CheckListBoxFrais).isEmpty()) {
@@ -355,7 +385,7 @@ void TSelectDate::journalParFrais()
         if (CheckBoxExporter->isChecked()) {
             const QString titre = titreOu(journalvers::titreJournalVersements(langue, libellePortee(langue, true),
                                                                               libelleFrais(), o.fin, o.debut, mot));
-            journalvers::exporterJournal(o, EditSuffixe->text(), titre);
+            exportTermine(journalvers::exporterJournal(o, EditSuffixe->text(), titre));
             return;
         }
         const TReportData rows = journalvers::donneesJournalParFrais(o);
@@ -384,8 +414,10 @@ void TSelectDate::listingParBanque()
             prompts().warning(QStringLiteral("Aucun versement effectué pendant cette période."));
             return;
         }
-        const QString titre = titreOu(journalvers::titreListingBanque(
-            langue, libellePortee(langue), journalvers::motAnnule(langue, o.annules), o.fin, o.debut));
+        const TCBanque *b = combo::current<TCBanque>(ComboBoxBanque);
+        const QString titre = titreOu(journalvers::titreListingBanque(langue, libellePortee(langue),
+                                                                      journalvers::motAnnule(langue, o.annules), o.fin,
+                                                                      o.debut, b ? b->GetNom() : QString()));
         previewReport(journalvers::documentJournal(rows, titre, journalvers::DerniereColonne::RefBanque, langue), titre);
     });
 }

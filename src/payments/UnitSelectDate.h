@@ -27,6 +27,14 @@ void toutCocher(QListWidget *liste, bool coche);
 void remplirFrais(QListWidget *liste, const QList<bilan::TFraisChoix> &frais, bool coche);
 // Refuses a period whose start is after its end (error shown); true when fine.
 bool periodeValide(const QDate &debut, const QDate &fin);
+// The period every journal and statement screen opens on: Monday of the
+// server's current week to today.
+void periodeParDefaut(QDateEdit *du, QDateEdit *au);
+// A button "Année scolaire" (BitBtnAnneeScolaire) that puts the whole school
+// year in the two dates (journalvers::periodeAnneeScolaire).
+QPushButton *boutonAnneeScolaire(QWidget *parent, QDateEdit *du, QDateEdit *au);
+// What a successful workbook export tells the user.
+void exportTermine(const QString &chemin);
 } // namespace journalui
 
 // Choice of a period and of the receipts for the journal by fee or the
@@ -52,6 +60,7 @@ public:
 
     QDateEdit *DateEditDu = nullptr;
     QDateEdit *DateEditAu = nullptr;
+    QPushButton *BitBtnAnneeScolaire = nullptr;
     QComboBox *ComboBoxAnnules = nullptr;
     QComboBox *ComboBoxClassePar = nullptr;
     QComboBox *ComboBoxUtilisateur = nullptr;
@@ -77,7 +86,8 @@ public:
 protected:
     // The typed title when there is one, else the built one.
     QString titreOu(const QString &construit) const;
-    // Checks shared by every journal: period and scope; fees unless allowed empty.
+    // Checks shared by every journal: period and scope (the workbook export
+    // has its own word for an empty scope); fees unless allowed empty.
     bool choixValides(bool fraisFacultatifs);
 
 private:

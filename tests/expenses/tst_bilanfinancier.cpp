@@ -32,8 +32,8 @@ using namespace bilanfin;
 //   03/10  an expense of 7 000 (Fonctionnement, recorded by admin), no payment
 //   04/10  nothing
 //   05/10  B002 (active) pays APEE 10 000 (caisse) - one of its lines sits on
-//          an instalment row of another student, which the periodic statement
-//          does not count; expenses 3 000 (Entretien, caisse) and
+//          an instalment row of another student: a line of his receipt all
+//          the same, counted by every statement; expenses 3 000 (Entretien, caisse) and
 //          2 000 + 500 (Fonctionnement, admin)
 //   06/10  (nothing)
 class TestBilanFinancier : public QObject {
@@ -77,6 +77,27 @@ class TestBilanFinancier : public QObject {
     }
 
     static QDate oct(int jour) { return QDate(2024, 10, jour); }
+
+    static inline const QString NotePeriodique = QStringLiteral("Entrées : versements des élèves sur les frais choisis (reçus valides), sans les autres recettes. Sorties : dépenses des catégories choisies.");
+    static inline const QString NoteEntreesSorties = QStringLiteral("Entrées : versements des élèves (reçus valides), sans les autres recettes. Sorties : dépenses enregistrées.");
+
+    // Monday of this week to today, and the whole school year in one click
+    // (September to August of the year's code, widened to the first and
+    // last movement the year holds: here the receipts of 01/10/2024).
+    void verifierPeriodes(QWidget *form)
+    {
+        const QDate aujourdhui = db->scalar(QStringLiteral("SELECT CURDATE()")).toDate();
+        auto *du = testsupport::child<QDateEdit>(form, QStringLiteral("DateEditDu"));
+        auto *au = testsupport::child<QDateEdit>(form, QStringLiteral("DateEditAu"));
+        QCOMPARE(du->date(), aujourdhui.addDays(1 - aujourdhui.dayOfWeek()));
+        QCOMPARE(au->date(), aujourdhui);
+        auto *bouton = testsupport::child<QPushButton>(form, QStringLiteral("BitBtnAnneeScolaire"));
+        QVERIFY(bouton);
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        const int an = session().Annee.left(4).toInt();
+        QCOMPARE(du->date(), std::min(QDate(an, 9, 1), oct(1)));
+        QCOMPARE(au->date(), std::max(QDate(an + 1, 8, 31), oct(5)));
+    }
 
     static QStringList lignes(const TReportDocument &doc)
     {
@@ -134,9 +155,9 @@ private slots:
              {{trancheEleve("D004", scolarite), 20000}});
         recu(QStringLiteral("00003/24"), QStringLiteral("A001"), QStringLiteral("A"), oct(2), QStringLiteral("caisse"),
              {{trancheEleve("A001", scolarite), 15000}});
-        // 1 000 of this receipt sits on a row of D004: a payment line the
-        // daily totals count but the periodic statement (row of the same
-        // student only) does not.
+        // 1 000 of this receipt sits on a row of D004 (suspended): still a
+        // line of B002's receipt, in every statement and whatever the
+        // suspension filter says of D004.
         recu(QStringLiteral("00004/24"), QStringLiteral("B002"), QStringLiteral("V"), oct(5), QStringLiteral("caisse"),
              {{trancheEleve("B002", apee), 9000}, {trancheEleve("D004", apee), 1000}});
 
@@ -196,7 +217,7 @@ private slots:
         QCOMPARE(getTotalEntreesParDate(false, {}, oct(1)), 55000.0);
         QCOMPARE(getTotalEntreesParDate(true, {}, oct(1)), 35000.0);
         QCOMPARE(getTotalEntreesParDate(false, {}, oct(2)), 0.0);
-        QCOMPARE(getTotalEntreesParDate(true, QStringLiteral("caisse"), oct(5)), 9000.0);
+        QCOMPARE(getTotalEntreesParDate(true, QStringLiteral("caisse"), oct(5)), 10000.0);
         QCOMPARE(getTotalSortiesParDate(QStringLiteral("admin"), oct(5)), 2500.0);
         QCOMPARE(getTotalSortiesParDate({}, oct(5)), 5500.0);
     }
@@ -243,9 +264,10 @@ private slots:
                                            "02/10/2024|0,00 F cfa|0,00 F cfa",
                                            "03/10/2024|0,00 F cfa|7 000,00 F cfa",
                                            "04/10/2024|0,00 F cfa|0,00 F cfa",
-                                           "05/10/2024|9 000,00 F cfa|5 500,00 F cfa"}));
+                                           "05/10/2024|10 000,00 F cfa|5 500,00 F cfa"}));
+        // The statement says what its columns hold.
         QCOMPARE(textes(doc, QStringLiteral("SummaryBand")),
-                 (QStringList{"Total", "64 000,00 F cfa", "12 500,00 F cfa"}));
+                 (QStringList{"Total", "65 000,00 F cfa", "12 500,00 F cfa", NotePeriodique}));
         QCOMPARE(textes(doc, QStringLiteral("ColumnHeaderBand")), (QStringList{"Date", "Entrées", "Sorties"}));
         QVERIFY(doc.dump().contains(QStringLiteral("Bilan financier période allant du 01/10/2024 au 05/10/2024")));
         QVERIFY_THROWS_NO_EXCEPTION(pdf(doc, QStringLiteral("bilan_financier")));
@@ -262,6 +284,36 @@ private slots:
         QCOMPARE(donneesBilanFinancier(oct(4), oct(4), {}, {}, false).rowCount(), 1);
     }
 
+    // One line per day: a period longer than two years is refused before
+    // anything is read.
+    void periodeBornee_data()
+    {
+        QTest::addColumn<QDate>("debut");
+        QTest::addColumn<QDate>("fin");
+        QTest::addColumn<int>("lignes"); // -1: refused
+        QTest::newRow("one day") << oct(1) << oct(1) << 1;
+        QTest::newRow("two years, a leap day among them") << QDate(2024, 1, 1) << QDate(2025, 12, 31) << 731;
+        QTest::newRow("one day more") << QDate(2024, 1, 1) << QDate(2026, 1, 1) << -1;
+        QTest::newRow("twenty years") << QDate(2000, 1, 1) << QDate(2019, 12, 31) << -1;
+        QTest::newRow("every day a date field can hold") << QDate(1752, 9, 14) << QDate(9999, 12, 31) << -1;
+    }
+    void periodeBornee()
+    {
+        QFETCH(QDate, debut);
+        QFETCH(QDate, fin);
+        QFETCH(int, lignes);
+        TReportData rows;
+        const QString issue = testsupport::refusal([&] { rows = donneesBilanFinancier(debut, fin, {}, {}, false); });
+        if (lignes < 0) {
+            QCOMPARE(issue, QStringLiteral("Un bilan financier périodique couvre au plus 731 jours (deux ans) ; la période "
+                                           "choisie en compte %1. Veuillez choisir une période plus courte.")
+                                .arg(debut.daysTo(fin) + 1));
+            return;
+        }
+        QCOMPARE(issue, QStringLiteral("<accepted>"));
+        QCOMPARE(rows.rowCount(), lignes);
+    }
+
     void bilanEntreesSorties_data()
     {
         QTest::addColumn<QString>("login");
@@ -273,18 +325,18 @@ private slots:
             << QStringList{"01/10/2024|55 000,00 F CFA|0,00 F CFA|55 000,00 F CFA",
                            "03/10/2024|0,00 F CFA|7 000,00 F CFA|-7 000,00 F CFA",
                            "05/10/2024|10 000,00 F CFA|5 500,00 F CFA|4 500,00 F CFA"}
-            << QStringList{"TOTAL", "65 000,00 F CFA", "12 500,00 F CFA", "52 500,00 F CFA"};
+            << QStringList{"TOTAL", "65 000,00 F CFA", "12 500,00 F CFA", "52 500,00 F CFA", NoteEntreesSorties};
         // Another user's expenses are not this user's outgoings.
         QTest::newRow("caisse")
             << "caisse" << false
             << QStringList{"01/10/2024|35 000,00 F CFA|0,00 F CFA|35 000,00 F CFA",
                            "05/10/2024|10 000,00 F CFA|3 000,00 F CFA|7 000,00 F CFA"}
-            << QStringList{"TOTAL", "45 000,00 F CFA", "3 000,00 F CFA", "42 000,00 F CFA"};
+            << QStringList{"TOTAL", "45 000,00 F CFA", "3 000,00 F CFA", "42 000,00 F CFA", NoteEntreesSorties};
         QTest::newRow("admin, active students")
             << "admin" << true
             << QStringList{"03/10/2024|0,00 F CFA|7 000,00 F CFA|-7 000,00 F CFA",
                            "05/10/2024|0,00 F CFA|2 500,00 F CFA|-2 500,00 F CFA"}
-            << QStringList{"TOTAL", "0,00 F CFA", "9 500,00 F CFA", "-9 500,00 F CFA"};
+            << QStringList{"TOTAL", "0,00 F CFA", "9 500,00 F CFA", "-9 500,00 F CFA", NoteEntreesSorties};
     }
     void bilanEntreesSorties()
     {
@@ -318,6 +370,7 @@ private slots:
     {
         TFormBilanFinancier form;
         QVERIFY(form.windowTitle().endsWith(QStringLiteral(" - Sélectionnez les frais et catégorie concernées")));
+        verifierPeriodes(&form);
         auto *frais = testsupport::child<QListWidget>(&form, QStringLiteral("CheckListBoxFrais"));
         auto *categories = testsupport::child<QListWidget>(&form, QStringLiteral("CheckListBoxCategories"));
         QCOMPARE(frais->count(), 2);
@@ -333,12 +386,22 @@ private slots:
         QCOMPARE(sorties.size(), 1);
         QCOMPARE(titres.last(), QStringLiteral("Bilan financier période allant du 01/10/2024 au 05/10/2024"));
         QCOMPARE(textes(sorties.last(), QStringLiteral("SummaryBand")),
-                 (QStringList{"Total", "64 000,00 F cfa", "12 500,00 F cfa"}));
+                 (QStringList{"Total", "65 000,00 F cfa", "12 500,00 F cfa", NotePeriodique}));
         // A period the wrong way round.
         testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditDu"))->setDate(oct(6));
         QTest::mouseClick(testsupport::child<QPushButton>(&form, QStringLiteral("BitBtnImprimer")), Qt::LeftButton);
         QCOMPARE(sorties.size(), 1);
         QCOMPARE(services.prompts.texts(TPromptService::Kind::Error).size(), 1);
+        // Decades of days: refused with the reason, nothing printed.
+        services.reset();
+        testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditDu"))->setDate(QDate(2000, 1, 1));
+        testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditAu"))->setDate(oct(5));
+        QTest::mouseClick(testsupport::child<QPushButton>(&form, QStringLiteral("BitBtnImprimer")), Qt::LeftButton);
+        QCOMPARE(sorties.size(), 1);
+        QCOMPARE(services.prompts.texts(TPromptService::Kind::Error).size(), 1);
+        QVERIFY(services.prompts.texts(TPromptService::Kind::Error)
+                    .first()
+                    .startsWith(QStringLiteral("Un bilan financier périodique couvre au plus 731 jours")));
     }
 
     void ecranEntreesSorties()
@@ -349,7 +412,7 @@ private slots:
         auto *du = testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditDu"));
         auto *au = testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditAu"));
         QCOMPARE(utilisateurs->itemText(0), QStringLiteral("Tout"));
-        QCOMPARE(du->date().day(), 1);
+        verifierPeriodes(&form);
         QVERIFY(titre->text().startsWith(QStringLiteral("Bilan des Entrées/Sorties Financières de tous les utilisateurs")));
         du->setDate(oct(1));
         au->setDate(oct(6));
@@ -369,6 +432,18 @@ private slots:
         QCOMPARE(sorties.size(), 1);
         QCOMPARE(services.prompts.texts(TPromptService::Kind::Information),
                  QStringList{"Aucune information à afficher dans cette période."});
+
+        // A typed title stays when the dates change; a change of user
+        // proposes the title again, which then follows the dates.
+        titre->setText(QStringLiteral("Caisse d'octobre"));
+        au->setDate(oct(5));
+        QCOMPARE(titre->text(), QStringLiteral("Caisse d'octobre"));
+        utilisateurs->setCurrentIndex(0);
+        QCOMPARE(titre->text(), QStringLiteral("Bilan des Entrées/Sorties Financières de tous les utilisateurs pour la "
+                                               "période allant du 02/10/2024 Au 05/10/2024"));
+        au->setDate(oct(6));
+        QCOMPARE(titre->text(), QStringLiteral("Bilan des Entrées/Sorties Financières de tous les utilisateurs pour la "
+                                               "période allant du 02/10/2024 Au 06/10/2024"));
     }
 };
 

@@ -180,6 +180,36 @@ private slots:
 
     static QString montantEnLettresFixture();
 
+    // Amounts with centimes print them, so the lines still add up to the
+    // totals; a discharge slip prints the very amount withdrawn.
+    void centimes()
+    {
+        const int divers = xfix::categorie(*db, QStringLiteral("Divers"), 0);
+        const int timbres = xfix::charge(*db, QStringLiteral("Timbres"), divers);
+        const int d = xfix::depense(*db, QStringLiteral("2024.3.9"), QDate(2024, 3, 20));
+        const int ligne = xfix::ligne(*db, d, timbres, 100.5);
+        xfix::ligne(*db, d, timbres, 200.25);
+        const auto textes = [](const TReportDocument &doc, const QString &element) {
+            QStringList out;
+            for (const QString &l : doc.dumpLines())
+                if (l.section(QLatin1Char('\t'), 2, 2) == element)
+                    out << l.section(QLatin1Char('\t'), 3);
+            return out;
+        };
+        TReportDocument doc;
+        QVERIFY_THROWS_NO_EXCEPTION(doc = construire(Organisation(0), debut, fin, session().Annee));
+        QCOMPARE(textes(doc, QStringLiteral("QRExprMontant")),
+                 (QStringList{"10 000,00 F cfa", "5 000,00 F cfa", "2 500,00 F cfa", "250 000,00 F cfa", "100,50 F cfa",
+                              "200,25 F cfa"}));
+        QCOMPARE(textes(doc, QStringLiteral("QRExprTotalGroupe")).last(), QStringLiteral("300,75 F cfa"));
+        QCOMPARE(textes(doc, QStringLiteral("QRLabelMontantTotal")), QStringList{"267 800,75 F cfa"});
+        QVERIFY_THROWS_NO_EXCEPTION(doc = construire(Organisation(5), debut, fin, session().Annee));
+        QCOMPARE(textes(doc, QStringLiteral("QRExprMontant")),
+                 (QStringList{"2 500,00 F cfa", "15 000,00 F cfa", "250 000,00 F cfa", "300,75 F cfa"}));
+        QVERIFY_THROWS_NO_EXCEPTION(doc = ficheDecharge(ligne, session().Annee));
+        QCOMPARE(textes(doc, QStringLiteral("QRLabelMontantValeur")), QStringList{"100,50  F CFA"});
+    }
+
     // An empty period prints its header and a zero total, nothing divided by 0.
     void emptyPeriod()
     {

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -219,6 +220,23 @@ class TestJournalVersements : public QObject {
             out << r.value(c).toString();
         return out;
     }
+    // How the cells of a written workbook are stored: "ref" -> "kind<TAB>format".
+    static QMap<QString, QString> stockage(const QString &chemin)
+    {
+        QProcess p;
+        p.start(QStringLiteral("python3"),
+                {sourceDir() + QStringLiteral("/tests/payments/fixtures/types_xlsx.py"), chemin});
+        QMap<QString, QString> out;
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            out.insert(QStringLiteral("<error>"), QString::fromUtf8(p.readAllStandardError()));
+            return out;
+        }
+        for (const QString &l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const qsizetype tab = l.indexOf(QLatin1Char('\t'));
+            out.insert(l.left(tab), l.mid(tab + 1));
+        }
+        return out;
+    }
     static QString pdf(const TReportDocument &doc, const QString &nom)
     {
         const QString path = testOutputDir(QStringLiteral("payments")) + QLatin1Char('/') + nom + QStringLiteral(".pdf");
@@ -253,25 +271,28 @@ private slots:
         QTest::newRow("fr, every fee, valid")
             << "FR" << "" << ""
             << "Liste des Versements , Classes :Tous/Toutes, " + p
-            << "Listing des opérations   à la banque , Classes :Tous/Toutes,  " + p
+            << "Listing des opérations   à la banque Banque Centrale, Classes :Tous/Toutes,  " + p
             << "Journal résumé des versements , " + p + "\r\nSection Général";
         QTest::newRow("fr, some fees, cancelled")
             << "FR" << "Scolarité, APEE" << "Annulé"
             << "Liste des Versements Annulé, Scolarité, APEE, Classes :Tous/Toutes," + p
-            << "Listing des opérations  Annulé à la banque , Classes :Tous/Toutes,  " + p
+            << "Listing des opérations  Annulé à la banque Banque Centrale, Classes :Tous/Toutes,  " + p
             << "Journal résumé des versements Annulé, " + p + "\r\nSection Général\r\nFrais : Scolarité, APEE";
         const QString e = "period from 01/10/2024 to 31/10/2024";
         QTest::newRow("en, every fee, cancelled")
             << "EN" << "" << "Canceled"
             << "Canceled Payements report , Classes :Tous/Toutes,  " + e
-            << "Canceled Bank operations, , Classes :Tous/Toutes,  " + e
+            << "Canceled Bank operations, Banque Centrale, Classes :Tous/Toutes,  " + e
             << "Canceled Summarized Payements report, " + e + "\r\nSection Général";
         QTest::newRow("en, some fees")
             << "EN" << "Tenue" << ""
             << " Tenue Payements report , Classes :Tous/Toutes,  " + e
-            << " Bank operations, , Classes :Tous/Toutes,  " + e
+            << " Bank operations, Banque Centrale, Classes :Tous/Toutes,  " + e
             << " Summarized Payements report, " + e + "\r\nSection Général\r\nFees : Tenue";
         QTest::newRow("other language") << "DE" << "Tenue" << "" << "" << "" << "";
+        // Only the exact values name a language.
+        QTest::newRow("lower case") << "fr" << "" << "" << "" << "" << "";
+        QTest::newRow("padded") << "EN " << "" << "" << "" << "" << "";
     }
     void titres()
     {
@@ -283,7 +304,7 @@ private slots:
         QFETCH(QString, resume);
         const QString s = QStringLiteral("Classes :Tous/Toutes");
         QCOMPARE(titreJournalVersements(langue, s, frais, d31, d1, annule), journal);
-        QCOMPARE(titreListingBanque(langue, s, annule, d31, d1), banque);
+        QCOMPARE(titreListingBanque(langue, s, annule, d31, d1, QStringLiteral("Banque Centrale")), banque);
         QCOMPARE(titreJournalResume(langue, annule, frais, d31, d1, QStringLiteral("Général")), resume);
         // Without sections named, the summary title has no section line.
         QVERIFY(!titreJournalResume(langue, annule, {}, d31, d1, {}).contains(QStringLiteral("Section")));
@@ -305,6 +326,10 @@ private slots:
                                               << "Levels :ALL";
         QTest::newRow("one level") << "FR" << int(Critere::ParNiveau) << QStringList{"6E"} << false << false
                                    << "Niveaux :6E";
+        QTest::newRow("every level, any language but FR") << "DE" << int(Critere::ParNiveau) << QStringList{"6E"} << true
+                                                          << false << "Levels :ALL";
+        QTest::newRow("one level, lower case") << "fr" << int(Critere::ParNiveau) << QStringList{"6E"} << false << false
+                                               << "Levels :6E";
         QTest::newRow("sections by label") << "FR" << int(Critere::ParSection) << QStringList{"Général", "Technique"}
                                            << false << false << "Sections :Général,Technique";
         QTest::newRow("every section, workbook") << "FR" << int(Critere::ParSection) << QStringList{} << true << true
@@ -324,6 +349,9 @@ private slots:
         QCOMPARE(motAnnule(QStringLiteral("FR"), true), QStringLiteral("Annulé"));
         QCOMPARE(motAnnule(QStringLiteral("EN"), true), QStringLiteral("Canceled"));
         QCOMPARE(motAnnule(QStringLiteral("FR"), false), QString());
+        QCOMPARE(motAnnule(QStringLiteral("DE"), true), QStringLiteral("Canceled"));
+        QCOMPARE(totalEnLettres(QStringLiteral("DE"), 85000), amountInWords(true, 85000));
+        QCOMPARE(totalEnLettres(QStringLiteral("FR"), 85000), montantEnLettres(85000));
     }
 
     void fraisOfferts_data()
@@ -456,9 +484,11 @@ private slots:
                  (QStringList{"QRLabelNumero=N°", "QRLabelnumero=N° Reçu", "QRLabelmat=Mat.",
                               "QRLabelNoms=Nom(s) et Prénom(s)", "QRLabelclasse=Classe", "QRLabelmontant=Montant",
                               "QRLabeldate=Date", "QRLabellogin_utilisateur=Utilisateur"}));
-        QCOMPARE(textes(doc, {"QRLabelMontantTotal", "QRLabelMontantTotalEnLettres"}),
+        QCOMPARE(textes(doc, {"QRLabelMontantTotal", "QRLabelMontantTotalEnLettres", "QRLabelContenuTotal"}),
                  (QStringList{"QRLabelMontantTotal=Montant total des versements : 85 000F CFA",
-                              "QRLabelMontantTotalEnLettres=" + montantEnLettres(85000)}));
+                              "QRLabelMontantTotalEnLettres=" + montantEnLettres(85000),
+                              "QRLabelContenuTotal=Ce total compte la part de chaque reçu versée sur les frais choisis, "
+                              "sans les autres recettes."}));
         QVERIFY(montantEnLettres(85000).contains(QStringLiteral("QUATRE-VINGT CINQ MILLE")));
         // English words when the school prints in English.
         QVERIFY_THROWS_NO_EXCEPTION(doc = documentJournal(donneesJournalParFrais(o), QStringLiteral("Journal"),
@@ -481,9 +511,11 @@ private slots:
         QCOMPARE(lignes(doc, QStringLiteral("QRDBTextNumero")),
                  (QStringList{"1|00002/24|C003|CHOUPO Eric|6EB|20 000|01/10/2024|BV123",
                               "2|00004/24|D004|DIKA Anne|6EB|25 000|03/10/2024|BV456"}));
-        QCOMPARE(textes(doc, {"QRLabelnumero_quitancier", "QRLabelMontantTotal"}),
+        QCOMPARE(textes(doc, {"QRLabelnumero_quitancier", "QRLabelMontantTotal", "QRLabelContenuTotal"}),
                  (QStringList{"QRLabelnumero_quitancier=Ref. Banque",
-                              "QRLabelMontantTotal=Montant total des versements : 45 000F CFA"}));
+                              "QRLabelMontantTotal=Montant total des versements : 45 000F CFA",
+                              "QRLabelContenuTotal=Ce total compte les reçus entiers versés à cette banque, sans les "
+                              "autres recettes."}));
         QVERIFY_THROWS_NO_EXCEPTION(pdf(doc, QStringLiteral("listing_banque")));
         o.ignorerExclus = true;
         QVERIFY_THROWS_NO_EXCEPTION(rows = donneesListingBanque(o));
@@ -522,6 +554,14 @@ private slots:
                  QStringLiteral("JOURNAL_VERSEMENTS_octobre"));
         QCOMPARE(nomFichierJournal(QStringLiteral("JOURNAL_VERSEMENTS"), QStringLiteral("  ")),
                  QStringLiteral("JOURNAL_VERSEMENTS"));
+        // The exports have their own word for an empty scope, said before any folder is asked.
+        o = octobre();
+        o.codes.clear();
+        QCOMPARE(testsupport::refusal([&] { exporterJournal(o, {}, QStringLiteral("T")); }),
+                 QStringLiteral("Aucun élement sélectionné"));
+        QCOMPARE(testsupport::refusal([&] { ExportJournalParCategorieToExcel(o, true, {}, QStringLiteral("T")); }),
+                 QStringLiteral("Aucun élement sélectionné"));
+        QVERIFY(services.prompts.shown.isEmpty() && services.prompts.unplanned == 0);
     }
 
     // One row per fee line; the rows add up to the journal's total; an
@@ -545,9 +585,20 @@ private slots:
             return out;
         };
         QCOMPARE(book->cellText(1, 1), QStringLiteral("Titre du journal"));
-        QCOMPARE(ligne(4), (QStringList{"numero", "login_utilisateur", "mat", "nom", "pnom", "classe", "montant", "date"}));
-        QCOMPARE(ligne(5), (QStringList{"00001/24", "caisse", "A001", "ABENA", "Paul", "6EA", "30000", "01/10/2024"}));
-        QCOMPARE(ligne(6), (QStringList{"00001/24", "caisse", "A001", "ABENA", "Paul", "6EA", "10000", "01/10/2024"}));
+        QCOMPARE(ligne(4), (QStringList{"numero", "login_utilisateur", "mat", "nom", "pnom", "classe", "montant", "date",
+                                        "frais"}));
+        QCOMPARE(ligne(5), (QStringList{"00001/24", "caisse", "A001", "ABENA", "Paul", "6EA", "30000", "01/10/2024",
+                                        "Scolarité"}));
+        QCOMPARE(ligne(6), (QStringList{"00001/24", "caisse", "A001", "ABENA", "Paul", "6EA", "10000", "01/10/2024",
+                                        "Inscription"}));
+        // Amounts are numbers and dates are dates a spreadsheet can add up and
+        // sort; receipt numbers and matricules stay text.
+        const QMap<QString, QString> cellules = stockage(chemin);
+        QCOMPARE(cellules.value("G5"), QStringLiteral("number\t#,##0.00"));
+        QCOMPARE(cellules.value("H5"), QStringLiteral("number\tdd/mm/yyyy"));
+        QCOMPARE(cellules.value("A5").section(QLatin1Char('\t'), 0, 0), QStringLiteral("text"));
+        QCOMPARE(cellules.value("C5").section(QLatin1Char('\t'), 0, 0), QStringLiteral("text"));
+        QCOMPARE(cellules.value("I5").section(QLatin1Char('\t'), 0, 0), QStringLiteral("text"));
         QCOMPARE(book->rowCount(), 8);
         double somme = 0;
         for (int r = 5; r <= book->rowCount(); ++r)
@@ -618,7 +669,9 @@ private slots:
                      "QRLabelTotalAutres=Total des autres entrées : 50 000F CFA",
                      "QRLabelTotalAutresEnLettres=" + montantEnLettres(50000),
                      "QRLabelTotalEntrees=Total des entrées : 152 000F CFA",
-                     "QRLabelTotalEntreesEnLettres=" + montantEnLettres(152000)}));
+                     "QRLabelTotalEntreesEnLettres=" + montantEnLettres(152000),
+                     "QRLabelContenuTotal=Le total des entrées compte les versements des élèves sur les frais choisis "
+                     "et les autres recettes de la période."}));
         QVERIFY_THROWS_NO_EXCEPTION(pdf(doc, QStringLiteral("journal_par_categorie")));
 
         // Without other incomes: neither their rows nor their total.
@@ -626,8 +679,10 @@ private slots:
         QCOMPARE(rows.rowCount(), 5);
         QVERIFY_THROWS_NO_EXCEPTION(doc = documentJournalParCategorie(rows, QStringLiteral("T"), true, false, "FR"));
         QVERIFY(textes(doc, {"QRLabelTotalAutres", "QRLabelAutresRecettes"}).isEmpty());
-        QCOMPARE(textes(doc, {"QRLabelTotalEntrees"}),
-                 QStringList{"QRLabelTotalEntrees=Total des entrées : 102 000F CFA"});
+        QCOMPARE(textes(doc, {"QRLabelTotalEntrees", "QRLabelContenuTotal"}),
+                 (QStringList{"QRLabelTotalEntrees=Total des entrées : 102 000F CFA",
+                              "QRLabelContenuTotal=Le total des entrées compte les versements des élèves sur les frais "
+                              "choisis, sans les autres recettes."}));
     }
 
     // Only other incomes: no fee ticked, the payments total reads 0 with no words.
@@ -644,8 +699,55 @@ private slots:
         QCOMPARE(textes(doc, {"QRLabelTotalVersements", "QRLabelTotalVersementsEnLettres", "QRLabelTotalEntrees"}),
                  (QStringList{"QRLabelTotalVersements=Total des versements des élèves : 0F CFA",
                               "QRLabelTotalEntrees=Total des entrées : 50 000F CFA"}));
-        // The payment column heads do not head other incomes.
+        // The payment column heads do not head other incomes: theirs do, and
+        // the heading "Autres recettes" waits for a second group.
         QVERIFY(textes(doc, {"QRLabelmat"}).isEmpty());
+        QVERIFY(textes(doc, {"QRLabelAutresRecettes"}).isEmpty());
+        QCOMPARE(textes(doc, {"QRLabelAutreDate", "QRLabelAutreMontant", "QRLabelAutreCommentaire"}),
+                 (QStringList{"QRLabelAutreDate=Date", "QRLabelAutreMontant=Montant",
+                              "QRLabelAutreCommentaire=Commentaire"}));
+    }
+
+    // Other incomes running over several pages: a page that begins with
+    // them carries their own column heads, not the payments' ones; the
+    // heading "Autres recettes" opens them once.
+    void autresRecettesEnHautDePage()
+    {
+        TReportData rows(QStringList{"row_type", "sort_section", "sort_category", "group_label", "mat", "nom", "pnom",
+                                     "classe", "montant", "op_date", "numero", "utilisateur", "comment"});
+        rows.addRow({{"row_type", 1}, {"group_label", "Frais académiques"}, {"mat", "A001"}, {"nom", "ABENA"},
+                     {"pnom", "Paul"}, {"classe", "6EA"}, {"montant", 40000.0}, {"op_date", d1}, {"numero", "00001/24"},
+                     {"utilisateur", "caisse"}});
+        for (int i = 0; i < 120; ++i)
+            rows.addRow({{"row_type", 2}, {"group_label", "Location"}, {"montant", 1000.0}, {"op_date", d1},
+                         {"comment", QStringLiteral("Salle %1").arg(i)}});
+        TReportDocument doc;
+        QVERIFY_THROWS_NO_EXCEPTION(doc = documentJournalParCategorie(rows, QStringLiteral("T"), true, true, "FR"));
+        QVERIFY(doc.pageCount() >= 3);
+        QCOMPARE(textes(doc, {"QRLabelAutresRecettes"}).size(), 1);
+        int pagesAutres = 0;
+        for (int page = 1; page <= doc.pageCount(); ++page) {
+            QString premier;
+            QStringList entetes;
+            for (const QString &l : doc.dumpLines()) {
+                const QStringList f = l.split(QLatin1Char('\t'));
+                if (f.size() < 4 || f.at(0).toInt() != page)
+                    continue;
+                if (f.at(1) == QLatin1String("DetailBand") && premier.isEmpty())
+                    premier = f.at(2);
+                if (premier.isEmpty() && (f.at(2) == QLatin1String("QRLabelAutreDate") || f.at(2) == QLatin1String("QRLabelmat")))
+                    entetes << f.at(2);
+            }
+            if (premier == QLatin1String("QRDBTextAutreDate")) {
+                ++pagesAutres;
+                QVERIFY2(entetes == QStringList{"QRLabelAutreDate"}, qPrintable(QString::number(page) + entetes.join(',')));
+            } else {
+                QCOMPARE(premier, QStringLiteral("QRDBTextmat"));
+                QCOMPARE(entetes, QStringList{"QRLabelmat"});
+            }
+        }
+        QVERIFY(pagesAutres >= 2);
+        QVERIFY_THROWS_NO_EXCEPTION(pdf(doc, QStringLiteral("autres_recettes_pages")));
     }
 
     void exportParCategorie()
@@ -675,6 +777,11 @@ private slots:
                                           "Frais académiques", "Sans catégorie", "Location"}));
         QCOMPARE(montants, (QStringList{"12000", "30000", "10000", "20000", "25000", "5000", "50000"}));
         QCOMPARE(ligne(book->rowCount()).mid(0, 2), (QStringList{"Autre recette", "Location"}));
+        const QMap<QString, QString> cellules = stockage(chemin);
+        for (const QString &r : {QStringLiteral("5"), QString::number(book->rowCount())}) {
+            QCOMPARE(cellules.value("G" + r), QStringLiteral("number\t#,##0.00"));
+            QCOMPARE(cellules.value("H" + r), QStringLiteral("number\tdd/mm/yyyy"));
+        }
 
         // Other incomes alone keep the same columns.
         TJournalOptions o = octobre();
@@ -693,16 +800,17 @@ private slots:
     {
         QTest::addColumn<QString>("cas");
         QTest::addColumn<QStringList>("attendues");
-        // class|paid|headcount
+        // class|paid|headcount; ABENA's 10 000 on the Inscription row taken
+        // back since still counts, as in the journal by fee.
         QTest::newRow("every class, 0 where nothing was paid")
-            << "" << QStringList{"6EA -- 6ème A|35 000|1", "6EB -- Form 1 B|45 000|2", "5EA -- 5ème A|0|0",
+            << "" << QStringList{"6EA -- 6ème A|45 000|1", "6EB -- Form 1 B|45 000|2", "5EA -- 5ème A|0|0",
                                  "1TA -- 1ère TA|12 000|1"};
         QTest::newRow("positive payments only")
-            << "p" << QStringList{"6EA -- 6ème A|35 000|1", "6EB -- Form 1 B|45 000|2", "1TA -- 1ère TA|12 000|1"};
+            << "p" << QStringList{"6EA -- 6ème A|45 000|1", "6EB -- Form 1 B|45 000|2", "1TA -- 1ère TA|12 000|1"};
         QTest::newRow("excluded left out")
-            << "x" << QStringList{"6EA -- 6ème A|35 000|1", "6EB -- Form 1 B|20 000|1", "5EA -- 5ème A|0|0",
+            << "x" << QStringList{"6EA -- 6ème A|45 000|1", "6EB -- Form 1 B|20 000|1", "5EA -- 5ème A|0|0",
                                   "1TA -- 1ère TA|12 000|1"};
-        QTest::newRow("one user, one section") << "uS" << QStringList{"6EA -- 6ème A|35 000|1", "6EB -- Form 1 B|25 000|1",
+        QTest::newRow("one user, one section") << "uS" << QStringList{"6EA -- 6ème A|45 000|1", "6EB -- Form 1 B|25 000|1",
                                                                       "5EA -- 5ème A|0|0"};
         QTest::newRow("cancelled") << "Ap" << QStringList{"6EA -- 6ème A|15 000|1"};
     }
@@ -738,20 +846,48 @@ private slots:
                               "QRExprSectionTotal", "QRExprSectionTOTAL_VERSE", "QRExprSectioneffectif", "QRLabelTotal",
                               "QRExprTotalTOTAL_VERSE", "QRExprTotaleffectif"}),
                  (QStringList{"QRExprSection=ESG -- Général",
-                              "QRExprNiveau=Total des versements niveau Sixième", "QRExprNiveauTOTAL_VERSE=80 000",
+                              "QRExprNiveau=Total des versements niveau Sixième", "QRExprNiveauTOTAL_VERSE=90 000",
                               "QRExprNiveaueffectif=3",
                               "QRExprNiveau=Total des versements niveau Cinquième", "QRExprNiveauTOTAL_VERSE=0",
                               "QRExprNiveaueffectif=0",
-                              "QRExprSectionTotal=Total des versements section Général", "QRExprSectionTOTAL_VERSE=80 000",
+                              "QRExprSectionTotal=Total des versements section Général", "QRExprSectionTOTAL_VERSE=90 000",
                               "QRExprSectioneffectif=3",
                               "QRExprSection=TEC -- Technique",
                               "QRExprNiveau=Total des versements niveau Première année", "QRExprNiveauTOTAL_VERSE=12 000",
                               "QRExprNiveaueffectif=1",
                               "QRExprSectionTotal=Total des versements section Technique",
                               "QRExprSectionTOTAL_VERSE=12 000", "QRExprSectioneffectif=1",
-                              "QRLabelTotal=Total des Versement :", "QRExprTotalTOTAL_VERSE=92 000",
+                              "QRLabelTotal=Total des Versement :", "QRExprTotalTOTAL_VERSE=102 000",
                               "QRExprTotaleffectif=4"}));
+        QCOMPARE(textes(doc, {"QRLabelContenuTotal"}),
+                 QStringList{"QRLabelContenuTotal=Versé : part des reçus de la période versée sur les frais choisis, "
+                             "sans les autres recettes."});
+        // The same receipts as the journal by category of the same fees.
+        QCOMPARE(totauxCategorie(donneesJournalParCategorie(octobre(), false)).versements, 102000.0);
         QVERIFY_THROWS_NO_EXCEPTION(pdf(doc, QStringLiteral("journal_resume")));
+    }
+
+    // The statements of standing count a receipt's lines as the journals do,
+    // the line on the Inscription row taken back since included.
+    void bilansCommeLesJournaux()
+    {
+        TJournalOptions o = octobre();
+        o.fin = QDate(2024, 11, 30);
+        const QList<int> frais = {scolarite, inscription, apee, tenue};
+        double journal = 0, resume = 0, detaille = 0;
+        QVERIFY_THROWS_NO_EXCEPTION(journal = totalDesLignes(donneesJournalParFrais(o)));
+        QVERIFY_THROWS_NO_EXCEPTION(resume = totalDesLignes(bilan::donneesBilanResume({1, 2}, frais, false), "TOTAL_VERSE"));
+        bilan::TBilanDetailleOptions d;
+        d.idsFrais = frais;
+        TReportData rows;
+        QVERIFY_THROWS_NO_EXCEPTION(rows = bilan::donneesBilanDetaille(d));
+        detaille = totalDesLignes(rows, "TOTAL_VERSE");
+        QCOMPARE(journal, 112000.0);
+        QCOMPARE(resume, journal);
+        QCOMPARE(detaille, journal);
+        for (const QVariantMap &r : rows.rows())
+            if (r.value("mat").toString() == QLatin1String("A001"))
+                QCOMPARE(r.value("TOTAL_VERSE").toDouble(), 45000.0);
     }
 
     void versementsDUnEleve()
@@ -773,9 +909,10 @@ private slots:
         QCOMPARE(titresSortis.first(), QStringLiteral("List of payments done by the student CHOUPO Eric of class 6EB -- Form 1 B"));
         QCOMPARE(lignes(sorties.first(), QStringLiteral("QRDBTextNumero")),
                  (QStringList{"1|00002/24|20 000|01/10/2024|admin", "2|00006/24|10 000|12/11/2024|caisse"}));
-        QCOMPARE(textes(sorties.first(), {"QRLabelMontantTotal", "QRLabelMontantTotalEnLettres"}),
+        QCOMPARE(textes(sorties.first(), {"QRLabelMontantTotal", "QRLabelMontantTotalEnLettres", "QRLabelContenuTotal"}),
                  (QStringList{"QRLabelMontantTotal=Montant total des versements : 30 000F CFA",
-                              "QRLabelMontantTotalEnLettres=" + montantEnLettres(30000)}));
+                              "QRLabelMontantTotalEnLettres=" + montantEnLettres(30000),
+                              "QRLabelContenuTotal=Ce total compte les reçus valides de l'élève."}));
         QVERIFY_THROWS_NO_EXCEPTION(pdf(sorties.first(), QStringLiteral("versements_eleve")));
 
         TFormImprimeListeVersementEleve::open(nullptr, QStringLiteral("E005"));
@@ -890,6 +1027,11 @@ private slots:
             QTest::mouseClick(testsupport::child<QPushButton>(&form, QStringLiteral("BitBtnValider")), Qt::LeftButton);
             QCOMPARE(services.prompts.texts(TPromptService::Kind::Error).size(), 1);
             QVERIFY(services.prompts.texts(TPromptService::Kind::Error).first().endsWith(QStringLiteral("Existe déjà.")));
+            // Nothing ticked in the scope list: the export's own message.
+            services.reset();
+            testsupport::child<QCheckBox>(&form, QStringLiteral("CheckBoxToutSelectionnerPortee"))->click();
+            QTest::mouseClick(testsupport::child<QPushButton>(&form, QStringLiteral("BitBtnValider")), Qt::LeftButton);
+            QCOMPARE(services.prompts.texts(TPromptService::Kind::Error), QStringList{"Aucun élement sélectionné"});
         }
         {
             TSelectDate form(TSelectDate::Mode::ListingParBanque);
@@ -902,8 +1044,8 @@ private slots:
             services.reset();
             QTest::mouseClick(testsupport::child<QPushButton>(&form, QStringLiteral("BitBtnValider")), Qt::LeftButton);
             QCOMPARE(sorties.size(), 1);
-            QCOMPARE(titresSortis.last(), QStringLiteral("Listing des opérations   à la banque , Classes :Tous/Toutes,  "
-                                                         "période du 01/10/2024 au 31/10/2024"));
+            QCOMPARE(titresSortis.last(), QStringLiteral("Listing des opérations   à la banque Banque Centrale, "
+                                                         "Classes :Tous/Toutes,  période du 01/10/2024 au 31/10/2024"));
             QCOMPARE(lignes(sorties.last(), QStringLiteral("QRDBTextNumero")).size(), 2);
             // A period the wrong way round is refused.
             testsupport::child<QDateEdit>(&form, QStringLiteral("DateEditDu"))->setDate(d31.addDays(1));
@@ -936,6 +1078,42 @@ private slots:
                                                      "au 31/10/2024 - Regroupement par catégorie"));
         QCOMPARE(textes(sorties.last(), {"QRLabelTotalVersements"}),
                  QStringList{"QRLabelTotalVersements=Total des versements des élèves : 0F CFA"});
+        // A language without titles: the report's own title.
+        payfix::parametre(*db, QStringLiteral("VELTOR_SCHOOL_DEFAULT_LANGUAGE"), QStringLiteral("DE"));
+        QTest::mouseClick(valider, Qt::LeftButton);
+        payfix::parametre(*db, QStringLiteral("VELTOR_SCHOOL_DEFAULT_LANGUAGE"), QStringLiteral("FR"));
+        QCOMPARE(sorties.size(), 2);
+        QCOMPARE(titresSortis.last(), QStringLiteral("Journal des versements par catégorie"));
+    }
+
+    // Every period screen opens on Monday of this week to today, and one
+    // click gives the whole school year: September to August of the year's
+    // code, widened to the first and last movement the year holds.
+    void periodes()
+    {
+        const QDate aujourdhui = db->scalar(QStringLiteral("SELECT CURDATE()")).toDate();
+        const int an = session().Annee.left(4).toInt();
+        const QDate debutAnnee = std::min(QDate(an, 9, 1), d1);                     // first receipt: 01/10/2024
+        const QDate finAnnee = std::max(QDate(an + 1, 8, 31), QDate(2024, 11, 20)); // last other income
+        std::pair<QDate, QDate> annee;
+        QVERIFY_THROWS_NO_EXCEPTION(annee = periodeAnneeScolaire());
+        QCOMPARE(annee.first, debutAnnee);
+        QCOMPARE(annee.second, finAnnee);
+        TSelectDate parFrais(TSelectDate::Mode::JournalParFrais);
+        TSelectDate banque(TSelectDate::Mode::ListingParBanque);
+        TFormSelectDateVersementsParCategorie categorie;
+        TJournalResumeVersementsForm resume;
+        for (QWidget *form : QList<QWidget *>{&parFrais, &banque, &categorie, &resume}) {
+            auto *du = testsupport::child<QDateEdit>(form, QStringLiteral("DateEditDu"));
+            auto *au = testsupport::child<QDateEdit>(form, QStringLiteral("DateEditAu"));
+            QCOMPARE(du->date(), aujourdhui.addDays(1 - aujourdhui.dayOfWeek()));
+            QCOMPARE(au->date(), aujourdhui);
+            auto *bouton = testsupport::child<QPushButton>(form, QStringLiteral("BitBtnAnneeScolaire"));
+            QVERIFY2(bouton, qPrintable(form->objectName()));
+            QTest::mouseClick(bouton, Qt::LeftButton);
+            QCOMPARE(du->date(), debutAnnee);
+            QCOMPARE(au->date(), finAnnee);
+        }
     }
 
     void ecranJournalResume()
