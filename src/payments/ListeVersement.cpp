@@ -293,11 +293,6 @@ TRecuInfo annulerVersement(const QString &numero, const QString &motDePasse1, co
     if (!session().AnneeActive)
         throw TRefusal(QStringLiteral("Seuls les versements de l'année scolaire active peuvent être annulés."),
                        TRefusal::Kind::Error);
-    // The passwords are checked here, whoever the caller is.
-    if (doubleAuthentificationRequise() && !checkDoubleAuthentication(motDePasse1, motDePasse2))
-        throw TRefusal(QStringLiteral("Impossible d'annuler ce versement.\r\nLa double authentification activée a échoué."),
-                       TRefusal::Kind::Error);
-
     // A receipt never changes student: read before the transaction, so no
     // read inside it comes before the locks.
     const QString matricule =
@@ -309,6 +304,13 @@ TRecuInfo annulerVersement(const QString &numero, const QString &motDePasse1, co
     // committed while this one waited on the student's lock.
     standing::lecturesValidees();
     TTransactionGuard guard;
+    // The passwords are checked here, whoever the caller is, against the
+    // switch and the designated users as they stand under their lock: a
+    // change of who may cancel either ends before or waits for this one.
+    const doubleauth::TCancelPair pair = doubleauth::lockCancelPair();
+    if (pair.active && !doubleauth::pairAgrees(pair, TDoubleAuthPasswords{motDePasse1, motDePasse2}))
+        throw TRefusal(QStringLiteral("Impossible d'annuler ce versement.\r\nLa double authentification activée a échoué."),
+                       TRefusal::Kind::Error);
     // The student's row, then his instalment rows, then his receipts: the
     // order of payments, so desks serving him take turns.
     standing::verrouillerEleves({matricule});

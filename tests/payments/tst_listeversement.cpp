@@ -54,7 +54,8 @@ int runDesk(int argc, char **argv)
     try {
         seconddesk::connect(dm, QStringLiteral("guichet2"), {QStringLiteral("VERSEMENT_ANNULE")});
         out << "ready" << Qt::endl;
-        annulerVersement(qEnvironmentVariable("DESK_RECEIPT"));
+        annulerVersement(qEnvironmentVariable("DESK_RECEIPT"), qEnvironmentVariable("DESK_PASSWORD1"),
+                         qEnvironmentVariable("DESK_PASSWORD2"));
         out << "cancelled" << Qt::endl;
     } catch (const TRefusal &r) {
         out << "refused " << r.message() << Qt::endl;
@@ -318,6 +319,42 @@ private slots:
                  accepte ? QStringLiteral("<accepted>") : kDoubleAuth);
         QCOMPARE(etat(15), accepte ? QStringLiteral("A") : QStringLiteral("V"));
         QCOMPARE(verse(QStringLiteral("E1")), accepte ? 20000.0 : 40000.0);
+    }
+
+    // A desk cancels with the two passwords of the designated users while
+    // another change of who may cancel is under way: it waits for it, then
+    // checks the passwords against the users designated by then.
+    void cancellationWaitsForANewDesignation()
+    {
+        concepteurs();
+        payfix::parametre(*db, QString::fromLatin1(ParamCancelDoubleAuth), QStringLiteral("1"));
+        db->exec(QStringLiteral("INSERT INTO utilisateur (login, pass, etat, nom) VALUES "
+                                "('intendant', SHA1('secret3'), '1', 'Luc Intendant')"));
+        QString ligne;
+        {
+            TTransactionGuard guard;
+            QVERIFY_THROWS_NO_EXCEPTION(doubleauth::lockCancelPair());
+            QVERIFY_THROWS_NO_EXCEPTION(dataModule().execYear(
+                QStringLiteral("UPDATE parametres SET valeur_text = 'intendant' WHERE nom = :nom"),
+                {{QStringLiteral("nom"), QString::fromLatin1(ParamCancelUser2)}}));
+            QProcess desk;
+            QProcessEnvironment extra;
+            extra.insert(QStringLiteral("DESK_RECEIPT"), num(15));
+            extra.insert(QStringLiteral("DESK_PASSWORD1"), QStringLiteral("secret1"));
+            extra.insert(QStringLiteral("DESK_PASSWORD2"), QStringLiteral("secret2"));
+            QVERIFY(seconddesk::start(desk, *db, kDeskVariable, QStringLiteral("1"), extra));
+            const bool bloque = seconddesk::waitUntilBlocked(*db, desk);
+            if (!bloque)
+                desk.waitForFinished(5000);
+            QVERIFY2(bloque, qPrintable(QStringLiteral("the second desk never waited: ")
+                                        + QString::fromUtf8(desk.readAll())));
+            QVERIFY_THROWS_NO_EXCEPTION(guard.commit());
+            QVERIFY(desk.waitForFinished(60000));
+            ligne = QString::fromUtf8(desk.readAll()).trimmed();
+        }
+        QCOMPARE(ligne, QStringLiteral("refused ") + kDoubleAuth);
+        QCOMPARE(etat(15), QStringLiteral("V"));
+        QCOMPARE(verse(QStringLiteral("E1")), 40000.0);
     }
 
     // Another desk lowers what the student owes while the cancellation waits
