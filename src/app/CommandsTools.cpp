@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <memory>
 
 namespace {
 
@@ -155,6 +157,47 @@ bool startProgram(const QString &program)
 {
     return programStarter() ? programStarter()(program) : QProcess::startDetached(program, {});
 }
+
+bool openDocument(const QString &path, std::function<void()> failed)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (urlOpener())
+        return urlOpener()(url);
+    // xdg-open returns at once when it hands the file to a program, or after
+    // the program when it runs it itself; it fails (3: no tool, 4: the action
+    // failed) when nothing takes the file, which detached it would keep to
+    // itself. Elsewhere the system's own call says whether it worked.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    // Not parented: a viewer still open when the application quits is not
+    // stopped with it.
+    auto *process = new QProcess;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    // An end long after the start is the viewer closed by the user, whatever
+    // status it gives.
+    constexpr qint64 ViewerShownAfterMs = 15000;
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, started, failed](int code, QProcess::ExitStatus status) {
+                         if ((status != QProcess::NormalExit || code != 0) && started->elapsed() < ViewerShownAfterMs &&
+                             failed)
+                             failed();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        if (failed)
+            failed();
+        process->deleteLater();
+    });
+    process->setProgram(opener);
+    process->setArguments({path});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    return true;
+}
 } // namespace desktop
 
 QStringList helpFileCandidates()
@@ -181,8 +224,16 @@ void openHelpFile()
         prompts().warning(QStringLiteral("Le fichier d'aide  \"Tuitionix manual.pdf\" est introuvable."));
         return;
     }
-    if (!desktop::openUrl(QUrl::fromLocalFile(path)))
+    if (!desktop::openDocument(path, [path] { prompts().error(noViewerText(path)); }))
         prompts().error(QStringLiteral("Echec : Une erreur est survenue pendant l'opération."));
+}
+
+QString noViewerText(const QString &path)
+{
+    return QStringLiteral("Le manuel \"Tuitionix manual.pdf\" n'a pas pu être ouvert : aucun lecteur de PDF n'est "
+                          "installé sur ce poste, ou aucun n'est associé aux fichiers PDF.\r\nInstallez un lecteur de "
+                          "PDF (Evince, Okular ou Atril par exemple), ou ouvrez ce fichier avec un autre programme :\r\n") +
+           QDir::toNativeSeparators(path);
 }
 
 QStringList calculatorPrograms()

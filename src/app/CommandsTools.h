@@ -38,6 +38,11 @@ void setUrlOpener(UrlOpener opener);         // empty restores QDesktopServices
 void setProgramStarter(ProgramStarter start); // empty restores QProcess::startDetached
 bool openUrl(const QUrl &url);
 bool startProgram(const QString &program);
+// Opens a local file with the program the desktop associates with it; false
+// when no opener could be started. Where the desktop's opener (xdg-open)
+// learns only once started that no program takes the file, `failed` is called
+// later, from the event loop.
+bool openDocument(const QString &path, std::function<void()> failed);
 } // namespace desktop
 
 inline const QString HelpFileName = QStringLiteral("Tuitionix manual.pdf");
@@ -46,8 +51,11 @@ inline const QString HelpFileName = QStringLiteral("Tuitionix manual.pdf");
 QStringList helpFileCandidates();
 // The first of them that exists, or empty.
 QString findHelpFile();
-// Opens the help file with the desktop's viewer.
+// Opens the help file with the desktop's viewer; tells the user when it
+// cannot be found or no viewer opens it.
 void openHelpFile();
+// What the user is told when no viewer opened the manual at path.
+QString noViewerText(const QString &path);
 // Desktop calculators tried in order.
 QStringList calculatorPrograms();
 // The first calculator found on the PATH, or empty.

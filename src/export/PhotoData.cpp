@@ -12,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 #include <cmath>
 
 namespace photodata {
@@ -159,17 +160,29 @@ bool saveToFolder(const QString &folder, QStringList *written)
     return true;
 }
 
-QString defaultAddress()
+QString serviceAddressOfServer(const QString &server)
 {
-    return TParametre::GetParamValueText(session().Annee, AddressParameter, QString()).trimmed();
+    QString address = server.trimmed();
+    if (address.isEmpty() || address.endsWith(ServicePath))
+        return address;
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address + ServicePath;
 }
 
-void rememberAddress(const QString &address)
+QString serviceAddress(const QString &typed)
 {
-    if (address.trimmed() == defaultAddress())
-        return;
-    TParametre::Update(session().Annee, AddressParameter, address.trimmed(), {}, QStringLiteral("CH"),
-                       QStringLiteral("Adresse du service de données de l'application photo"));
+    const QString address = typed.trimmed();
+    const QUrl url(address, QUrl::StrictMode);
+    if (url.isValid() && !url.host().isEmpty() && (url.path().isEmpty() || url.path() == QLatin1String("/")) &&
+        !url.hasQuery() && !url.hasFragment())
+        return serviceAddressOfServer(address);
+    return address;
+}
+
+QString defaultAddress()
+{
+    return serviceAddressOfServer(TParametre::GetParamValueText(session().Annee, AddressParameter, QString()));
 }
 
 } // namespace photodata

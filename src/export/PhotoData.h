@@ -37,10 +37,20 @@ QByteArray pushBody();
 // TAppException on a failure.
 bool saveToFolder(const QString &folder, QStringList *written = nullptr);
 
-// The address the push screen proposes (a setting of the year; empty until
-// a push succeeds) and its storage.
-QString defaultAddress();
-void rememberAddress(const QString &address);
+// Path of the push on the photo application's server.
+inline const QString ServicePath = QStringLiteral("/api/vexpix/pushschooldata");
+// A year setting naming that server (scheme, host, port, and a folder where
+// the service sits under one); nothing here writes it.
 inline const QString AddressParameter = QStringLiteral("TUITIONIX_VELTOR_PHOTO_URL");
+
+// The whole address of the push for a server: the service's path added,
+// unless the text ends with it already. Empty for an empty text.
+QString serviceAddressOfServer(const QString &server);
+// The address the push goes to for what the user typed: a server without a
+// path gets the service's path; a typed path is kept.
+QString serviceAddress(const QString &typed);
+// The address the screen proposes: the setting's server with the path, or
+// empty when the setting is not filled in.
+QString defaultAddress();
 
 } // namespace photodata

@@ -3,7 +3,6 @@
 #include "core/AppException.h"
 #include "core/Fonctions.h"
 #include "core/ReferenceRules.h"
-#include "core/Session.h"
 #include "export/PhotoData.h"
 #include "export/UnitHttpRequestUtils.h"
 #include "ui/ModalRunner.h"
@@ -115,7 +114,7 @@ void TFormGenerateDataForVELTORPhotoFrame::enregistrer()
 void TFormGenerateDataForVELTORPhotoFrame::envoyer()
 {
     const QString login = EditLogin->text().trimmed();
-    const QString url = EditURL->text().trimmed();
+    const QString url = photodata::serviceAddress(EditURL->text());
     const QString password = EditPassword->text();
     if (login.isEmpty() || url.isEmpty()) {
         playFailureSound();
@@ -158,11 +157,11 @@ void TFormGenerateDataForVELTORPhotoFrame::envoyer()
         } catch (const TAppException &e) {
             failure = QStringLiteral("Une erreur est survenue.\r\nVeuillez vérifier votre connexion internet ou vos "
                                      "paramètres de connexion") +
-                      QStringLiteral("\r\n") + e.message();
+                      e.message();
         } catch (const std::exception &e) {
             failure = QStringLiteral("Une erreur est survenue.\r\nVeuillez vérifier votre connexion internet ou vos "
                                      "paramètres de connexion") +
-                      QStringLiteral("\r\n") + QString::fromUtf8(e.what());
+                      QString::fromUtf8(e.what());
         }
         BitBtn1->setEnabled(true);
         BitBtnFermer->setEnabled(true);
@@ -174,9 +173,6 @@ void TFormGenerateDataForVELTORPhotoFrame::envoyer()
         return;
     }
     if (response.Success) {
-        // The address that worked is proposed next time (a setting of the year).
-        if (session().CanEditArchive)
-            screenui::attempt([&] { photodata::rememberAddress(url); });
         playSuccessSound();
         prompts().information(QStringLiteral("La liste des élèves et des classes à été transmise au serveur avec succès."));
         return;

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include "TestMain.h"
@@ -17,6 +19,7 @@ class TestHelpFile : public QObject {
     TestServices services;
     QString before;
     QString besideProgram;
+    QByteArray path;
 
     static void put(const QString &path)
     {
@@ -38,6 +41,9 @@ private slots:
         QDir::setCurrent(before);
         QFile::remove(besideProgram);
         desktop::setUrlOpener({});
+        if (!path.isNull())
+            qputenv("PATH", path);
+        path.clear();
     }
 
     void lookup_data()
@@ -81,6 +87,57 @@ private slots:
         QVERIFY(services.prompts.shown.isEmpty());
         QCOMPARE(urls.size(), 1);
         QCOMPARE(urls.first().toLocalFile(), opened == QLatin1String("cwd") ? inCwd : besideProgram);
+    }
+
+    // The desktop's opener (xdg-open) starts, then finds no program for PDF
+    // files and says so only by its exit status: the user is told.
+    void noViewerForTheManual_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("a viewer opened it") << 0 << false;
+        QTest::newRow("no program for PDF files") << 3 << true;
+        QTest::newRow("the viewer failed") << 4 << true;
+    }
+    void noViewerForTheManual()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, told);
+        if (QStandardPaths::findExecutable(QStringLiteral("sh")).isEmpty())
+            QSKIP("no POSIX shell for the stand-in opener");
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        const QString manuel = QDir(dir.path()).filePath(HelpFileName);
+        put(manuel);
+        // A stand-in for xdg-open, first on the PATH, that notes its argument.
+        const QString opener = QDir(dir.path()).filePath(QStringLiteral("xdg-open"));
+        const QString argument = QDir(dir.path()).filePath(QStringLiteral("argument"));
+        {
+            QFile f(opener);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(argument).arg(exitCode).toUtf8());
+        }
+        QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+
+        openHelpFile();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(argument), 10000);
+        QFile noted(argument);
+        QVERIFY(noted.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(noted.readAll()), manuel);
+        const QString message =
+            QStringLiteral("Le manuel \"Tuitionix manual.pdf\" n'a pas pu être ouvert : aucun lecteur de PDF n'est "
+                           "installé sur ce poste, ou aucun n'est associé aux fichiers PDF.\r\nInstallez un lecteur de "
+                           "PDF (Evince, Okular ou Atril par exemple), ou ouvrez ce fichier avec un autre programme :\r\n") +
+            QDir::toNativeSeparators(manuel);
+        if (told) {
+            QTRY_COMPARE_WITH_TIMEOUT(services.prompts.texts(), QStringList{message}, 10000);
+        } else {
+            // Time for the opener's end to be noticed.
+            QTest::qWait(500);
+            QCOMPARE(services.prompts.texts(), QStringList());
+        }
     }
 };
 

@@ -119,6 +119,16 @@ class TestPhotoPush : public QObject {
     TestServices services;
     std::unique_ptr<TestDatabase> db;
 
+    // The year's settings, to show a push leaves them alone.
+    QStringList lignesParametres()
+    {
+        QStringList out;
+        QSqlQuery q = db->exec(QStringLiteral("SELECT nom, valeur_text FROM parametres ORDER BY nom"));
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+        return out;
+    }
+
 private slots:
     void init()
     {
@@ -327,6 +337,7 @@ private slots:
         TestHttpServer server(false);
         server.status = status;
         server.reply = "Introuvable";
+        const QStringList parametres = lignesParametres();
         TFormGenerateDataForVELTORPhotoFrame screen;
         QVERIFY(testsupport::child<QRadioButton>(&screen, QStringLiteral("RadioButtonEnvoyer"))->isChecked());
         auto *bouton = testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtn1"));
@@ -345,8 +356,82 @@ private slots:
         QCOMPARE(server.requests.size(), 1);
         QCOMPARE(server.requests.first().headers.value("authorization"), "Basic " + QByteArray("ecole:").toBase64());
         QVERIFY(QJsonDocument::fromJson(server.requests.first().body).isObject());
-        // The address that worked is proposed next time.
-        QCOMPARE(photodata::defaultAddress(), status == 201 ? server.url() : QString());
+        // A push, answered or not, changes nothing in the year's database.
+        QCOMPARE(lignesParametres(), parametres);
+    }
+
+    // The field proposes the year's setting, which holds the server alone:
+    // the service's path is added to it.
+    void addressProposedFromTheSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("proposed");
+        const QString chemin = QStringLiteral("/api/vexpix/pushschooldata");
+        QTest::newRow("no setting") << QString() << QString();
+        QTest::newRow("server") << "https://photo.example.org" << "https://photo.example.org" + chemin;
+        QTest::newRow("server and slash") << "https://photo.example.org/" << "https://photo.example.org" + chemin;
+        QTest::newRow("blanks around") << "  https://photo.example.org:8443 " << "https://photo.example.org:8443" + chemin;
+        QTest::newRow("whole address already")
+            << "https://photo.example.org" + chemin << "https://photo.example.org" + chemin;
+        QTest::newRow("server under a folder")
+            << "https://example.org/ecole" << "https://example.org/ecole" + chemin;
+    }
+    void addressProposedFromTheSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, proposed);
+        if (!setting.isNull())
+            db->exec(QStringLiteral("INSERT INTO parametres (nom, valeur_text, type_param) VALUES (:n, :v, 'CH')"),
+                     {{QStringLiteral("n"), photodata::AddressParameter}, {QStringLiteral("v"), setting}});
+        TFormGenerateDataForVELTORPhotoFrame screen;
+        QCOMPARE(testsupport::child<QLineEdit>(&screen, QStringLiteral("EditURL"))->text(), proposed);
+    }
+
+    // A typed server without a path is sent to the service's path; a typed
+    // path is the user's own choice.
+    void pathOfTheTypedAddress_data()
+    {
+        QTest::addColumn<QString>("typed"); // %1: the local server's port
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("server only") << "http://127.0.0.1:%1" << QByteArray("/api/vexpix/pushschooldata");
+        QTest::newRow("server and slash") << "http://127.0.0.1:%1/" << QByteArray("/api/vexpix/pushschooldata");
+        QTest::newRow("whole address") << "http://127.0.0.1:%1/api/vexpix/pushschooldata"
+                                       << QByteArray("/api/vexpix/pushschooldata");
+        QTest::newRow("another path") << "http://127.0.0.1:%1/autre/service" << QByteArray("/autre/service");
+    }
+    void pathOfTheTypedAddress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, path);
+        TestHttpServer server(false);
+        TFormGenerateDataForVELTORPhotoFrame screen;
+        screen.timeoutMs = 5000;
+        testsupport::child<QLineEdit>(&screen, QStringLiteral("EditURL"))->setText(typed.arg(server.port()));
+        testsupport::child<QLineEdit>(&screen, QStringLiteral("EditLogin"))->setText(QStringLiteral("ecole"));
+        QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests.first().path, path);
+        QCOMPARE(services.prompts.texts(),
+                 QStringList{"La liste des élèves et des classes à été transmise au serveur avec succès."});
+    }
+
+    // A failure of the exchange itself: the fixed text, then at once the
+    // reason.
+    void transportFailureShown()
+    {
+        TestHttpServer server(false);
+        server.mode = TestHttpServer::Mode::Silent;
+        const QStringList parametres = lignesParametres();
+        TFormGenerateDataForVELTORPhotoFrame screen;
+        screen.timeoutMs = 1000;
+        testsupport::child<QLineEdit>(&screen, QStringLiteral("EditURL"))->setText(server.url());
+        testsupport::child<QLineEdit>(&screen, QStringLiteral("EditLogin"))->setText(QStringLiteral("ecole"));
+        QTest::mouseClick(testsupport::child<QPushButton>(&screen, QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QCOMPARE(services.prompts.texts(TPromptService::Kind::Error),
+                 QStringList{QStringLiteral("Une erreur est survenue.\r\nVeuillez vérifier votre connexion internet ou "
+                                            "vos paramètres de connexion") +
+                             QStringLiteral("Le serveur n'a pas répondu dans le délai de 1 secondes.")});
+        QCOMPARE(lignesParametres(), parametres);
     }
 
     void screenSavesToAFolder()

@@ -71,6 +71,10 @@ QStringList empreinte(TestDatabase &db)
                                      "INNER JOIN charge C ON C.id = L.id_charge ORDER BY D.numero_depense, L.id"));
     all << lignes(db, QStringLiteral("SELECT OC.label, OI.income_date, OI.amount, OI.comment FROM other_incomes OI "
                                      "INNER JOIN other_incomes_category OC ON OC.id = OI.category_id ORDER BY OI.id"));
+    all << lignes(db, QStringLiteral("SELECT EE.mat_eleve, X.nom, S.nom, EE.eps, EE.epreuve_facultative1, "
+                                     "EE.epreuve_facultative2 FROM eleve_examen EE "
+                                     "INNER JOIN examens X ON X.num = EE.num_examen "
+                                     "INNER JOIN series S ON S.num = EE.num_serie ORDER BY EE.mat_eleve"));
     return all;
 }
 
@@ -238,6 +242,60 @@ private slots:
                      .toInt(),
                  0);
         QVERIFY(db.count(QStringLiteral("charge"), QStringLiteral("reguliere = 'O'")) > 0);
+    }
+
+    // The school of the demonstration's usual size (its twelve classes
+    // include the years that sit exams) has a BEPC and a baccalaureate
+    // session, with candidates entered as the candidacy form does.
+    void examsAndCandidates()
+    {
+        TestDatabase db(Annee);
+        demo::TDemoOptions o = petite(150, 40);
+        o.classes = 12;
+        demo::TDemoResult r;
+        QVERIFY_THROWS_NO_EXCEPTION(r = demo::construire(o));
+
+        QCOMPARE(r.examens, 2);
+        QCOMPARE(lignes(db, QStringLiteral("SELECT X.nom, S.nom FROM examens X INNER JOIN examens_series XS "
+                                           "ON XS.num_examen = X.num INNER JOIN series S ON S.num = XS.num_serie "
+                                           "ORDER BY X.nom, S.nom")),
+                 (QStringList{"BACCALAUREAT|A4", "BACCALAUREAT|C", "BACCALAUREAT|D", "BEPC|GENERALE"}));
+        // Each exam sat by its year, with most of that year's students.
+        QCOMPARE(db.count(QStringLiteral("eleve_examen")), r.candidats);
+        const auto candidats = [&](const QString &examen) {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM eleve_examen EE INNER JOIN examens X "
+                                            "ON X.num = EE.num_examen WHERE X.nom = :x"),
+                             {{QStringLiteral("x"), examen}})
+                .toInt();
+        };
+        const auto effectif = [&](const QString &niveau) {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM eleve E INNER JOIN classe C ON C.code = E.idclasse "
+                                            "WHERE C.niv = :n"),
+                             {{QStringLiteral("n"), niveau}})
+                .toInt();
+        };
+        QVERIFY(effectif(QStringLiteral("3E")) > 0);
+        QVERIFY(effectif(QStringLiteral("TLE")) > 0);
+        QVERIFY(candidats(QStringLiteral("BEPC")) * 10 >= effectif(QStringLiteral("3E")) * 7);
+        QVERIFY(candidats(QStringLiteral("BACCALAUREAT")) * 10 >= effectif(QStringLiteral("TLE")) * 7);
+        QCOMPARE(lignes(db, QStringLiteral("SELECT EE.mat_eleve FROM eleve_examen EE INNER JOIN examens X "
+                                           "ON X.num = EE.num_examen INNER JOIN eleve E ON E.mat = EE.mat_eleve "
+                                           "INNER JOIN classe C ON C.code = E.idclasse "
+                                           "WHERE C.niv <> IF(X.nom = 'BEPC', '3E', 'TLE')")),
+                 QStringList());
+        // Every series of the baccalaureate has candidates; the codes are the form's.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT num_serie) FROM eleve_examen")).toInt(), 4);
+        QCOMPARE(lignes(db, QStringLiteral("SELECT EE.mat_eleve FROM eleve_examen EE INNER JOIN examens X "
+                                           "ON X.num = EE.num_examen WHERE EE.eps NOT IN ('A', 'I') OR "
+                                           "(X.nom = 'BEPC' AND (EE.epreuve_facultative1 NOT IN ('DES', 'MUS', '') "
+                                           "OR EE.epreuve_facultative2 <> '')) OR (X.nom <> 'BEPC' AND "
+                                           "(EE.epreuve_facultative1 NOT IN ('D', 'M', 'E', '') OR "
+                                           "EE.epreuve_facultative2 NOT IN ('P', 'T', 'S', 'I', '')))")),
+                 QStringList());
+        QVERIFY(db.count(QStringLiteral("eleve_examen"), QStringLiteral("eps = 'I'")) < r.candidats);
+        // One journal entry per candidacy form.
+        QCOMPARE(db.count(QStringLiteral("journal"), QStringLiteral("libelle LIKE 'Edition de la fiche de candidature%'")),
+                 r.candidats);
     }
 
     // The administrator printed is the one who can log in, holding every

@@ -20,6 +20,7 @@
 #include "security/UnitDroits.h"
 #include "settings/AssistantConfigU.h"
 #include "students/EnregEleve.h"
+#include "students/EleveExamen.h"
 #include "students/EnrolmentHooks.h"
 #include "students/GroupeEleve.h"
 #include "students/UnitGenerationMatricule.h"
@@ -217,6 +218,38 @@ struct ClasseDemo {
     QString langue;
 };
 
+// The level of each of a section's k classes, in level order. With fewer
+// classes than levels, the first and the final year come first, then the
+// years that end with an exam (so that candidates exist), then the others
+// spread evenly.
+QList<int> niveauxDesClasses(const QList<Niveau> &niveaux, int k)
+{
+    const int nbNiv = int(niveaux.size());
+    QList<int> out;
+    if (k >= nbNiv) {
+        for (int j = 0; j < k; ++j)
+            out << j * nbNiv / k;
+        return out;
+    }
+    QList<int> prioritaires{0, nbNiv - 1};
+    for (int i = 0; i < nbNiv; ++i)
+        if (niveaux.at(i).examen && !prioritaires.contains(i))
+            prioritaires << i;
+    for (int i = 0; i < prioritaires.size() && out.size() < k; ++i)
+        if (!out.contains(prioritaires.at(i)))
+            out << prioritaires.at(i);
+    QList<int> autres;
+    for (int i = 0; i < nbNiv; ++i)
+        if (!out.contains(i))
+            autres << i;
+    const int reste = k - int(out.size());
+    const int m = int(autres.size());
+    for (int i = 0; i < reste; ++i)
+        out << autres.at(reste == 1 ? m / 2 : (i * (m - 1) + (reste - 1) / 2) / (reste - 1));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 } // namespace
 
 QString motDePasseParDefaut(quint32 graine)
@@ -344,12 +377,9 @@ TDemoResult construire(const TDemoOptions &o)
             for (const Niveau &n : sec.niveaux)
                 niveauops::Creer(n.code, n.nom, idSection);
             // Classes spread over the levels so that the first and the final
-            // year always have one.
-            const int k = parSection[si];
-            const int nbNiv = int(sec.niveaux.size());
+            // year always have one, and the exam years next.
             QHash<int, int> lettres;
-            for (int j = 0; j < k; ++j) {
-                const int niv = k <= nbNiv ? (k == 1 ? 0 : (j * (nbNiv - 1) + (k - 1) / 2) / (k - 1)) : j * nbNiv / k;
+            for (int niv : niveauxDesClasses(sec.niveaux, parSection[si])) {
                 const Niveau &n = sec.niveaux.at(niv);
                 const QChar lettre(QLatin1Char(char('A' + lettres[niv]++)));
                 classeops::Saisie c;
@@ -740,6 +770,79 @@ TDemoResult construire(const TDemoOptions &o)
                 recetteops::AjouterRecette(idsRecettes.at(c), jour, double(td.entre(2, 50) * 5000), commentaires.at(c));
                 ++r.autresRecettes;
             }
+        }
+    });
+
+    // ---- Exams: the BEPC and the baccalaureate, with their candidates ----
+    // From a stream of their own as well.
+    dire(o, QStringLiteral("Examens et candidatures…"));
+    etape(QStringLiteral("examens et candidatures"), [&] {
+        Tirage tx(o.graine ^ 0xe8a3e115u);
+        // Candidacies are entered in the second term, or on the last day of
+        // a year built shorter.
+        reglerHorloge(moment(std::max(rentree, std::min(fin, QDate(an + 1, 1, 20))), 14 * 60));
+        struct Examen {
+            QString nom;
+            QStringList series;
+            QString niveau;   // the French section's year that sits it
+            QList<int> parts; // share of the candidates in each series, in percent
+        };
+        const QList<Examen> examensDemo{
+            {QStringLiteral("BEPC"), {QStringLiteral("GENERALE")}, QStringLiteral("3E"), {100}},
+            {QStringLiteral("BACCALAUREAT"), {QStringLiteral("A4"), QStringLiteral("C"), QStringLiteral("D")},
+             QStringLiteral("TLE"), {45, 20, 35}}};
+        for (const Examen &x : examensDemo)
+            for (const QString &serie : x.series)
+                serieops::Enregistrer(0, serie);
+        for (const Examen &x : examensDemo) {
+            const int numExamen = examenops::Enregistrer(0, x.nom, x.series);
+            const bool bepc = examens::estBEPC(x.nom);
+            QList<int> numSeries;
+            for (const QString &serie : x.series)
+                numSeries << dataModule()
+                                 .scalarYear(QStringLiteral("SELECT num FROM series WHERE nom = :n"),
+                                             {{QStringLiteral("n"), serie}})
+                                 .toInt();
+            // The year's students without a candidacy, as the entry screen lists them.
+            examens::TFiltreSaisie f;
+            f.numExamen = numExamen;
+            f.nomExamen = x.nom;
+            f.numSerie = numSeries.first();
+            f.nomSerie = x.series.first();
+            f.codeNiveau = x.niveau;
+            TListeCandidats liste = examens::listeSaisie(f);
+            // In matricule order: two students of the same name draw the same way on every build.
+            std::sort(liste.begin(), liste.end(), [](const auto &a, const auto &b) {
+                return a->GetEleve()->GetMatricule() < b->GetEleve()->GetMatricule();
+            });
+            for (const auto &c : liste) {
+                if (c->estCandidat() || !tx.pourcent(92))
+                    continue;
+                int s = 0;
+                for (int tirage = tx.entier(100); s + 1 < x.parts.size() && tirage >= x.parts.at(s); ++s)
+                    tirage -= x.parts.at(s);
+                c->SetSerie(std::make_unique<TCSerie>(numSeries.at(s), x.series.at(s)));
+                const int eps = tx.pourcent(6) ? 1 : 0;
+                // Drawing, music, home economics or none; the second test by series.
+                const int p1 = bepc ? (tx.pourcent(50) ? tx.entier(2) : 3)
+                                    : (tx.pourcent(35) ? tx.entier(3) : 3);
+                int p2 = 4;
+                if (!bepc) {
+                    if (x.series.at(s) == QLatin1String("A4"))
+                        p2 = tx.pourcent(40) ? 3 : 4;
+                    else
+                        p2 = tx.pourcent(90) ? tx.parmi(x.series.at(s) == QLatin1String("C") ? QList<int>{0, 1, 1, 3}
+                                                                                              : QList<int>{0, 1, 2, 2})
+                                             : 4;
+                }
+                c->SetEPS(examens::codeEPS(eps));
+                c->SetEpreuveFacultative1(examens::codeEpreuve1(p1, bepc));
+                c->SetEpreuveFacultative2(bepc ? QString() : examens::codeEpreuve2(p2));
+                examens::enregistrerFiche(*c, examens::choixEPS().at(eps), examens::choixEpreuve1().at(p1),
+                                          examens::choixEpreuve2().at(p2));
+                ++r.candidats;
+            }
+            ++r.examens;
         }
     });
 

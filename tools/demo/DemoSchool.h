@@ -1,8 +1,8 @@
 #pragma once
 // A seeded demonstration school, built through the application's own
 // operations (wizard, structure, registration, fees, reductions, payments,
-// chart of charges, expenses and other incomes, the school's identity with
-// its logo and signature, drawn student photos) so
+// chart of charges, expenses and other incomes, exams and their candidates,
+// the school's identity with its logo and signature, drawn student photos) so
 // that every row is what the screens would have written. The same options
 // (seed, sizes, year, end date) give the same school.
 #include <QDate>
@@ -42,6 +42,8 @@ struct TDemoResult {
     int depenses = 0;       // expenses recorded (each with one or more lines)
     int autresRecettes = 0; // other incomes recorded
     int photos = 0;         // students with a drawn photo
+    int examens = 0;        // exams with their series
+    int candidats = 0;      // exam candidacies entered
     QStringList remarques; // what could not be built, in plain words
 };
 

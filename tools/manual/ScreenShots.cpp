@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTranslator>
+#include <algorithm>
 
 namespace manual {
 
@@ -107,6 +109,9 @@ void settle(int ms)
 
 bool save(QWidget *w, const QString &dir, const QString &picture)
 {
+    // "-": a window passed through on the way to the next one.
+    if (picture == QLatin1String("-"))
+        return true;
     const QString path = QDir(dir).filePath(picture + QStringLiteral(".png"));
     const bool ok = w->grab().save(path, "PNG");
     err() << (ok ? "  saved " : "  FAILED to save ") << path << "\n" << Qt::flush;
@@ -230,7 +235,10 @@ private:
         }
         const QString action = m_line.steps[m_shot].action;
         ++m_shot;
-        m_actedOn = top;
+        // An action that opens nothing is followed by the same window,
+        // shot again once it has settled.
+        m_actedOn = opensAWindow(action) ? top : nullptr;
+        m_candidate = nullptr;
         m_since.start();
         // Run from the event loop, not from inside this tick: the action may
         // open a modal window whose loop runs the next ticks.
@@ -241,6 +249,31 @@ private:
                 finish(true);
             }
         });
+    }
+
+    static bool opensAWindow(const QString &actions)
+    {
+        for (const QString &a : actions.split(QLatin1Char('+')))
+            if (a.startsWith(QLatin1String("click:")) || a == QLatin1String("open-row") ||
+                a.startsWith(QLatin1String("open-row:")))
+                return true;
+        return false;
+    }
+
+    // The date of the latest valid receipt: a day with payments, whatever
+    // day the manual is made.
+    static QDate lastPaymentDay()
+    {
+        try {
+            const QDate d =
+                dataModule().scalarYear(QStringLiteral("SELECT MAX(date) FROM recu WHERE etat = :e"),
+                                        {{QStringLiteral("e"), QStringLiteral("V")}})
+                    .toDate();
+            if (d.isValid())
+                return d;
+        } catch (...) {
+        }
+        return QDate::currentDate();
     }
 
     // "row:N+click:Name": a list of actions done in turn.
@@ -296,6 +329,44 @@ private:
             if (!edit || !ok)
                 return false;
             edit->setDate(QDate::currentDate().addDays(offset));
+            return true;
+        }
+        if (action.startsWith(QLatin1String("payday:"))) {
+            auto *edit = w->findChild<QDateEdit *>(action.mid(7));
+            if (!edit)
+                return false;
+            edit->setDate(lastPaymentDay());
+            return true;
+        }
+        if (action.startsWith(QLatin1String("tick:")) || action.startsWith(QLatin1String("untick:"))) {
+            const bool on = action.startsWith(QLatin1String("tick:"));
+            auto *b = w->findChild<QAbstractButton *>(action.section(QLatin1Char(':'), 1));
+            if (!b || !b->isCheckable())
+                return false;
+            if (auto *box = qobject_cast<QCheckBox *>(b))
+                box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+            else
+                b->setChecked(on);
+            return true;
+        }
+        if (action.startsWith(QLatin1String("choose:"))) {
+            // choose:ComboBoxNiveau=Troisième picks the first item containing the text.
+            const QString name = action.mid(7).section(QLatin1Char('='), 0, 0);
+            const QString text = action.section(QLatin1Char('='), 1);
+            auto *combo = w->findChild<QComboBox *>(name);
+            if (!combo || text.isEmpty())
+                return false;
+            const int index = combo->findText(text, Qt::MatchContains);
+            if (index < 0)
+                return false;
+            combo->setCurrentIndex(index);
+            return true;
+        }
+        if (action.startsWith(QLatin1String("press:"))) {
+            auto *b = w->findChild<QAbstractButton *>(action.mid(6));
+            if (!b || !b->isEnabled())
+                return false;
+            b->click();
             return true;
         }
         if (action.startsWith(QLatin1String("click:"))) {
@@ -388,14 +459,20 @@ QList<TShotLine> readShotTable(const QString &path, QStringList *errors)
         line.lineNumber = number;
         line.command = words[0];
         line.picture = words[1];
-        bool ok = pictureName.match(line.picture).hasMatch();
+        const auto picture = [](const QString &p) { return p == QLatin1String("-") || pictureName.match(p).hasMatch(); };
+        bool ok = picture(line.picture);
         for (int i = 2; i + 1 < words.size(); i += 2) {
             line.steps.append({words[i], words[i + 1]});
-            ok = ok && pictureName.match(words[i + 1]).hasMatch();
-            for (const QString &a : words[i].split(QLatin1Char('+')))
-                ok = ok && (a == QLatin1String("open-row") || a.startsWith(QLatin1String("open-row:"))
-                            || a.startsWith(QLatin1String("row:")) || a.startsWith(QLatin1String("click:"))
-                            || a.startsWith(QLatin1String("days:")));
+            ok = ok && picture(words[i + 1]);
+            for (const QString &a : words[i].split(QLatin1Char('+'))) {
+                static const QStringList known{QStringLiteral("open-row:"), QStringLiteral("row:"),
+                                               QStringLiteral("click:"),    QStringLiteral("press:"),
+                                               QStringLiteral("days:"),     QStringLiteral("payday:"),
+                                               QStringLiteral("tick:"),     QStringLiteral("untick:"),
+                                               QStringLiteral("choose:")};
+                ok = ok && (a == QLatin1String("open-row") ||
+                            std::any_of(known.cbegin(), known.cend(), [&a](const QString &k) { return a.startsWith(k); }));
+            }
         }
         if (!ok) {
             errors->append(QStringLiteral("line %1: bad picture name (a-z, 0-9, -) or action").arg(number));

@@ -13,8 +13,14 @@ struct TShotLine {
     struct Step {
         // "open-row[:N]" (double click on a row of the window's list),
         // "click:<objectName>" (a button), or several joined with "+",
-        // "row:N" (choose a row without opening it) and "days:<name>=<n>"
-        // (a date field set n days from today) among them.
+        // "row:N" (choose a row without opening it), "days:<name>=<n>" (a
+        // date field set n days from today), "payday:<name>" (a date field
+        // set to the last day with a payment), "tick:<name>" and
+        // "untick:<name>" (a check box), "choose:<combo>=<text>" (the first
+        // item holding the text) and "press:<name>" (a button that opens no
+        // window) among them. A step without "click:" or "open-row" opens
+        // nothing: its picture is the same window again. A picture "-" is
+        // not saved.
         QString action;
         QString picture;
     };
