@@ -2,7 +2,9 @@
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #include "TestMain.h"
 
@@ -312,6 +314,52 @@ private slots:
         showOrPrint(doc, false);
         setReportOutputHook(nullptr);
         QCOMPARE(seen, (QList<std::pair<int, bool>>{{doc.pageCount(), true}, {doc.pageCount(), false}}));
+    }
+
+    // The preview proposes the document's title as the file name of a saved
+    // PDF: it must be a name a Linux or Windows folder accepts as it stands.
+    void proposedPdfNameCanBeSaved_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("dates and Tous/Toutes")
+            << "Journal des versements du 01/10/2026 au 31/10/2026 - Tous/Toutes"
+            << "Journal des versements du 01-10-2026 au 31-10-2026 - Tous-Toutes";
+        QTest::newRow("characters Windows refuses") << "Classe : 6e A <B> \"C\" | D? E* F\\G"
+                                                    << "Classe - 6e A -B- -C- - D- E- F-G";
+        QTest::newRow("line break and tab") << "Bilan\r\nrésumé\tfinal" << "Bilan résumé final";
+        QTest::newRow("trailing dots and spaces") << "Liste des frais. . " << "Liste des frais";
+        QTest::newRow("only separators") << "//" << "document";
+        QTest::newRow("empty") << "" << "document";
+        QTest::newRow("device name of Windows") << "Con" << "Con_";
+        QTest::newRow("device name with an extension") << "lpt1.liste" << "lpt1_.liste";
+        QTest::newRow("accents kept") << "Reçus annulés — Élèves" << "Reçus annulés — Élèves";
+    }
+    void proposedPdfNameCanBeSaved()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        const QString name = documentFileName(title);
+        QCOMPARE(name, expected);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const TReportDocument doc = listReport(rows(3))->build();
+        const QString path = dir.filePath(name + QStringLiteral(".pdf"));
+        QVERIFY_THROWS_NO_EXCEPTION(doc.exportPdf(path, title));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name + QStringLiteral(".pdf")});
+    }
+
+    void proposedPdfNameStaysShort()
+    {
+        const QString title = QStringLiteral("Élève ").repeated(100);
+        const QString name = documentFileName(title);
+        QVERIFY2(name.toUtf8().size() <= 200, qPrintable(name));
+        QVERIFY(name.startsWith(QStringLiteral("Élève Élève")));
+        QVERIFY(!name.endsWith(QLatin1Char(' ')));
+        QTemporaryDir dir;
+        QFile f(dir.filePath(name + QStringLiteral(".pdf")));
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
     }
 
     void dumpFormat()
