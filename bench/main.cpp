@@ -12,6 +12,8 @@
 #include "core/TransactionGuard.h"
 #include "demo/DemoSchool.h"
 #include "expenses/BilanFinancier.h"
+#include "expenses/EtatsDepenses.h"
+#include "fees/FraisReports.h"
 #include "fees/UniteCFrais.h"
 #include "payments/BilanVersement.h"
 #include "payments/JournalVersements.h"
@@ -666,6 +668,120 @@ void financier(int n, const QString &pdfDir)
                  [&] { return QStringLiteral("%1 days with movement").arg(es.rowCount()); });
 }
 
+// ---- Grouped reports ---------------------------------------------------------------
+
+// The first `count` rows of a report's rows.
+TReportData premieres(const TReportData &rows, int count)
+{
+    TReportData out(rows.columns());
+    for (int i = 0; i < count && i < rows.rowCount(); ++i)
+        out.addRow(rows.row(i));
+    return out;
+}
+
+// Layout + PDF of a grouped report on half of its rows and on all of them,
+// timed. Work that grows with the rows takes about twice as long on all of
+// them; a layout that grows with the square of a group, four times: the
+// growth shows which one it is.
+void courbe(int n, const QString &operation, const std::function<TReportDocument(bool moitie)> &construire,
+            const QString &chemin, const QString &lignes)
+{
+    QList<double> moitie, tout;
+    int pages = 0;
+    for (int i = 0; i < std::max(1, n / 2); ++i) {
+        moitie << mesurer([&] { construire(true).exportPdf(chemin); });
+        tout << mesurer([&] {
+            const TReportDocument d = construire(false);
+            d.exportPdf(chemin);
+            pages = d.pageCount();
+        });
+    }
+    const double t = median(tout), h = median(moitie);
+    ligne(operation, t, -1,
+          QStringLiteral("%1, %2 pages, half of them %3 ms, growth for twice the rows x%4 (linear 2)")
+              .arg(lignes)
+              .arg(pages)
+              .arg(h, 0, 'f', 2)
+              .arg(h > 0 ? t / h : 0, 0, 'f', 2));
+}
+
+// Every report that prints groups, on the whole year.
+void groupes(int n, const QString &pdfDir)
+{
+    const QDate debut = anneeEntiere().first, fin = anneeEntiere().second;
+    journalvers::TJournalOptions o;
+    o.debut = debut;
+    o.fin = fin;
+    o.critere = journalvers::Critere::ParClasse;
+    for (const journalvers::TElementPortee &e : journalvers::elementsPortee(o.critere))
+        o.codes << e.code;
+    o.idsFrais = tousLesFrais();
+
+    // Journal by fee category: one group per category, the whole year's
+    // receipts in the largest.
+    TReportData categories;
+    comparerAvec(QStringLiteral("Journal by category, whole year, every class and fee, other incomes: query"), n,
+                 [&](int) { categories = journalvers::donneesJournalParCategorie(o, true); }, true,
+                 [&] { return QStringLiteral("%1 rows").arg(categories.rowCount()); });
+    courbe(n, QStringLiteral("Journal by category, whole year: layout + PDF"),
+           [&](bool moitie) {
+               return journalvers::documentJournalParCategorie(
+                   moitie ? premieres(categories, categories.rowCount() / 2) : categories,
+                   QStringLiteral("Journal des versements par catégorie"), true, true, QStringLiteral("FR"));
+           },
+           pdfDir + QStringLiteral("/journal-par-categorie.pdf"), QStringLiteral("%1 rows").arg(categories.rowCount()));
+
+    journalvers::TJournalResumeOptions r;
+    r.debut = debut;
+    r.fin = fin;
+    QList<int> sections;
+    for (const bilan::TSectionChoix &s : bilan::sectionsParLibelle())
+        sections << s.id;
+    r.idsSections = sections;
+    r.idsFrais = o.idsFrais;
+    const TReportData resume = journalvers::donneesJournalResume(r);
+    courbe(n, QStringLiteral("Summarized journal (by section and level), whole year: layout + PDF"),
+           [&](bool moitie) {
+               return journalvers::documentJournalResume(moitie ? premieres(resume, resume.rowCount() / 2) : resume,
+                                                         QStringLiteral("Journal résumé"));
+           },
+           pdfDir + QStringLiteral("/journal-resume-groupes.pdf"), QStringLiteral("%1 classes").arg(resume.rowCount()));
+
+    const TReportData bilanResume = bilan::donneesBilanResume(sections, o.idsFrais, false);
+    courbe(n, QStringLiteral("Summary statement (by section and level): layout + PDF"),
+           [&](bool moitie) {
+               return bilan::documentBilanResume(moitie ? premieres(bilanResume, bilanResume.rowCount() / 2) : bilanResume,
+                                                 QStringLiteral("Bilan résumé"));
+           },
+           pdfDir + QStringLiteral("/bilan-resume-groupes.pdf"), QStringLiteral("%1 classes").arg(bilanResume.rowCount()));
+
+    // Detailed expense statements: the query is part of the document, so the
+    // half is the first half of the year.
+    const QDate milieu = debut.addDays(debut.daysTo(fin) / 2);
+    const QStringList noms = etatsdepenses::organisations();
+    for (int i = 0; i <= int(etatsdepenses::Organisation::NumeroPuisCharge); ++i) {
+        const auto org = etatsdepenses::Organisation(i);
+        courbe(n, QStringLiteral("Expense statement \"%1\", whole year: query + layout + PDF").arg(noms.value(i)),
+               [&](bool moitie) { return etatsdepenses::construire(org, debut, moitie ? milieu : fin, session().Annee); },
+               pdfDir + QStringLiteral("/depenses-%1.pdf").arg(i),
+               QStringLiteral("%1 expense lines").arg(etatsdepenses::donnees(org, debut, fin).rowCount()));
+    }
+
+    // Fees of a level, by fee: the size of the fee structure, not of the school.
+    const QString niveau = dataModule()
+                               .scalarYear(QStringLiteral("SELECT FN.code_niveau FROM frais_niveau FN WHERE FN.etat = 'V' "
+                                                          "GROUP BY FN.code_niveau ORDER BY COUNT(*) DESC, "
+                                                          "FN.code_niveau LIMIT 1"))
+                               .toString();
+    if (!niveau.isEmpty()) {
+        QList<double> temps;
+        const QString note = miseEnPage(
+            n, [&] { return buildListeFraisNiveau(session().Annee, niveau); },
+            pdfDir + QStringLiteral("/frais-niveau.pdf"), temps);
+        ligne(QStringLiteral("Fees of level %1 (by fee): query + layout + PDF").arg(niveau), median(temps), -1, note);
+    }
+}
+
 // Identity cards (model with QR codes) for 400 students, each holding a photo
 // of scanner size: resident memory while the document is held. The photos
 // are written inside a transaction rolled back afterwards.
@@ -723,7 +839,7 @@ int main(int argc, char **argv)
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per line."), QStringLiteral("n"), QStringLiteral("15"));
     const QCommandLineOption desks(QStringLiteral("desks"), QStringLiteral("Concurrent desks."), QStringLiteral("n"), QStringLiteral("8"));
     const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Payments per desk."), QStringLiteral("n"), QStringLiteral("500"));
-    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Comma-separated lines: payment,picker,consultation,statements,journals,financial,concurrency,memory,cards."), QStringLiteral("list"));
+    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Comma-separated lines: payment,picker,consultation,statements,journals,financial,grouped,concurrency,memory,cards."), QStringLiteral("list"));
     const QCommandLineOption workerOpt(QStringLiteral("worker"), QStringLiteral("(internal) desk number."), QStringLiteral("k"));
     const QCommandLineOption startMs(QStringLiteral("start-ms"), QStringLiteral("(internal)"), QStringLiteral("ms"));
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("(internal)"), QStringLiteral("file"));
@@ -750,6 +866,7 @@ int main(int argc, char **argv)
                                                                       QStringLiteral("statements"),
                                                                       QStringLiteral("journals"),
                                                                       QStringLiteral("financial"),
+                                                                      QStringLiteral("grouped"),
                                                                       QStringLiteral("memory"),
                                                                       QStringLiteral("cards"),
                                                                       QStringLiteral("concurrency")};
@@ -780,6 +897,8 @@ int main(int argc, char **argv)
             journaux(std::max(3, n / 3), p.value(pdfDir));
         if (lignesVoulues.contains(QStringLiteral("financial")))
             financier(std::max(3, n / 3), p.value(pdfDir));
+        if (lignesVoulues.contains(QStringLiteral("grouped")))
+            groupes(std::max(3, n / 3), p.value(pdfDir));
         if (lignesVoulues.contains(QStringLiteral("cards")))
             cartes();
         if (lignesVoulues.contains(QStringLiteral("memory"))) {
