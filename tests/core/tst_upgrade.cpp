@@ -447,6 +447,68 @@ private slots:
         QCOMPARE(schema::readVersion(s->db()), latest);
     }
 
+    // Students sharing a national matricule keep their rows and the school
+    // keeps working; the key comes with the first upgrade after the
+    // correction. Blank matricules ('' or spaces) are no matricule at all.
+    void nationalMatriculeKeyComesOnceDuplicatesAreCorrected()
+    {
+        auto old = ScratchDb::fromScript(fixture(QStringLiteral("year_before_version.sql")));
+        QVERIFY_THROWS_NO_EXCEPTION(fillSchool(*old));
+        old->exec(QStringLiteral("INSERT INTO personne (mat, nom, pnom) VALUES ('E004', 'Essomba', 'Jean'), "
+                                 "('E005', 'Ngono', 'Luc'), ('E006', 'Mbida', 'Rose')"));
+        old->exec(QStringLiteral("INSERT INTO eleve (mat, sexe, idclasse, mat_nationnal) VALUES ('E004', 'M', '6EA', ' N1 '), "
+                                 "('E005', 'M', '6EA', '   '), ('E006', 'F', 'F1A', '')"));
+        const auto key = [&old] {
+            return old->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = "
+                                              "DATABASE() AND table_name = 'eleve' AND index_name = 'uk_eleve_mat_nationnal'"))
+                .toInt();
+        };
+        const int latest = schema::latestVersion(schema::Kind::Year);
+
+        // E001 and E004 share N1: every row stays, the database opens, and
+        // the upgrade is told unfinished (the tool ends with a failure status)
+        // at every run until the rows are corrected.
+        const QString step = QStringLiteral("004_eleve_matricule_nationnal_unique");
+        for (int run = 0; run < 2; ++run) {
+            const schema::TUpgradeResult r = old->setup().upgradeDatabase(old->name(), schema::Kind::Year);
+            const QString told = schema::describe(r);
+            QVERIFY2(r.ok(), qPrintable(told));
+            QVERIFY2(!r.complete(), qPrintable(told));
+            QCOMPARE(r.to, latest);
+            QCOMPARE(r.applied.isEmpty(), run == 1);
+            QCOMPARE(r.remaining.size(), 1);
+            QVERIFY2(r.remaining.first().startsWith(step + QStringLiteral(" : ")), qPrintable(told));
+            QVERIFY2(told.contains(QStringLiteral("À corriger (étape %1) : ").arg(step)), qPrintable(told));
+            QVERIFY2(told.contains(QStringLiteral("N1 (E001, E004)")), qPrintable(told));
+            QVERIFY2(!told.contains(QStringLiteral("déjà à jour")), qPrintable(told));
+            QCOMPARE(schema::versionProblem(old->db(), schema::Kind::Year), QString());
+            QCOMPARE(key(), 0);
+        }
+        QCOMPARE(old->scalar(QStringLiteral("SELECT COUNT(*) FROM eleve")).toInt(), 6);
+        QCOMPARE(old->scalar(QStringLiteral("SELECT COUNT(*) FROM journal WHERE libelle LIKE '%N1 (E001, E004)%'")).toInt(), 1);
+
+        // Corrected: the next upgrade creates the key and says so.
+        old->exec(QStringLiteral("UPDATE eleve SET mat_nationnal = 'N4' WHERE mat = 'E004'"));
+        schema::TUpgradeResult r = old->setup().upgradeDatabase(old->name(), schema::Kind::Year);
+        QVERIFY2(r.complete(), qPrintable(schema::describe(r)));
+        QCOMPARE(key(), 1);
+        QCOMPARE(r.repeated, QStringList{step});
+        QCOMPARE(schema::describe(r), QStringLiteral("%1 : à jour (version %2) ; étapes reprises : %3.\n  Remarque de "
+                                                     "l'étape %3 : La clé d'unicité du matricule national a été créée.")
+                                          .arg(old->name())
+                                          .arg(latest)
+                                          .arg(step));
+        QCOMPARE(schema::readVersion(old->db()), latest);
+        // Then there is nothing left to do.
+        r = old->setup().upgradeDatabase(old->name(), schema::Kind::Year);
+        QVERIFY2(r.complete(), qPrintable(schema::describe(r)));
+        QCOMPARE(schema::describe(r), QStringLiteral("%1 : déjà à jour (version %2).").arg(old->name()).arg(latest));
+        QCOMPARE(key(), 1);
+        QVERIFY_THROWS_EXCEPTION(TAppException,
+                                 old->exec(QStringLiteral("UPDATE eleve SET mat_nationnal = 'N1 ' WHERE mat = 'E002'")));
+        QVERIFY_THROWS_NO_EXCEPTION(old->exec(QStringLiteral("UPDATE eleve SET mat_nationnal = '' WHERE mat = 'E002'")));
+    }
+
     void failingStepLeavesTheLastGoodVersion()
     {
         auto s = ScratchDb::fromScript(fixture(QStringLiteral("year_before_version.sql")));

@@ -143,9 +143,11 @@ int main(int argc, char **argv)
             // The global database first, then every year; a failure on one
             // leaves the others to be done and is told with its database.
             bool failed = false;
+            // Data a step left for the school to correct keep the upgrade
+            // unfinished until a later run completes it.
             auto report = [&](const schema::TUpgradeResult &r) {
-                (r.ok() ? out : err) << schema::describe(r) << "\n" << Qt::flush;
-                failed = failed || !r.ok();
+                (r.complete() ? out : err) << schema::describe(r) << "\n" << Qt::flush;
+                failed = failed || !r.complete();
             };
             if (setup.databaseExists(globalName)) {
                 report(setup.upgradeDatabase(globalName, schema::Kind::Global));
