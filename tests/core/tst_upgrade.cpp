@@ -509,6 +509,65 @@ private slots:
         QVERIFY_THROWS_NO_EXCEPTION(old->exec(QStringLiteral("UPDATE eleve SET mat_nationnal = '' WHERE mat = 'E002'")));
     }
 
+    // The double-submission guard of a payment reads the cashier's latest
+    // receipt: on a database of the earlier shape it sorts every receipt of
+    // the cashier; upgraded, it reads one index entry.
+    void latestReceiptOfACashierIsOneIndexRead()
+    {
+        auto s = ScratchDb::fromSchema(QStringLiteral("year.sql"));
+        s->exec(QStringLiteral("ALTER TABLE recu DROP INDEX idx_recu_login_date, "
+                               "ADD INDEX idx_recu_login_date (login_utilisateur, date, heure)"));
+        schema::writeVersion(s->db(), 4);
+        // 3,000 receipts of two cashiers over a year, the older ones without
+        // their moment to the second, several in the same minute.
+        s->exec(QStringLiteral(
+            "INSERT INTO recu (numero, mat_eleve, date, heure, horodatage, login_utilisateur, etat) "
+            "SELECT CONCAT(LPAD(seq, 5, '0'), '/26'), CONCAT('E', seq % 300), "
+            "DATE_ADD('2025-09-01', INTERVAL seq DIV 10 DAY), SEC_TO_TIME(28800 + (seq % 10) DIV 3 * 60), "
+            "IF(seq > 1500, TIMESTAMP(DATE_ADD('2025-09-01', INTERVAL seq DIV 10 DAY), "
+            "SEC_TO_TIME(28800 + (seq % 10) DIV 3 * 60 + seq % 3)), NULL), "
+            "IF(seq % 4 = 0, 'caisse2', 'caisse1'), IF(seq % 50 = 0, 'A', 'V') FROM seq_1_to_3000"));
+        s->exec(QStringLiteral("ANALYZE TABLE recu"));
+        const QString guard = QStringLiteral("SELECT date, heure, horodatage, numero FROM recu WHERE login_utilisateur = "
+                                             "'caisse1' ORDER BY date DESC, heure DESC, horodatage DESC, numero DESC LIMIT 1");
+        // Rows read, whether a sort ran, and the row found.
+        const auto plan = [&] {
+            QSqlQuery q = s->exec(QStringLiteral("ANALYZE FORMAT=JSON ") + guard);
+            const QString json = q.next() ? q.value(0).toString() : QString();
+            const bool sorted = json.contains(QLatin1String("filesort"));
+            static const QRegularExpression rows(QStringLiteral("\"r_rows\":\\s*([0-9.]+)"));
+            double read = 0;
+            auto it = rows.globalMatch(json);
+            while (it.hasNext())
+                read = std::max(read, it.next().captured(1).toDouble());
+            return std::tuple<double, bool, QStringList>{read, sorted, s->lines(guard)};
+        };
+        const auto [readBefore, sortedBefore, foundBefore] = plan();
+        QVERIFY(sortedBefore);
+        QVERIFY2(readBefore > 2000, qPrintable(QString::number(readBefore)));
+        QCOMPARE(foundBefore.size(), 1);
+
+        for (int run = 0; run < 2; ++run) {
+            const schema::TUpgradeResult r = s->setup().upgradeDatabase(s->name(), schema::Kind::Year);
+            QVERIFY2(r.complete(), qPrintable(schema::describe(r)));
+            QCOMPARE(schema::readVersion(s->db()), schema::latestVersion(schema::Kind::Year));
+            schema::writeVersion(s->db(), 4);
+        }
+        QCOMPARE(s->scalar(QStringLiteral("SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM "
+                                          "information_schema.statistics WHERE table_schema = DATABASE() AND "
+                                          "table_name = 'recu' AND index_name = 'idx_recu_login_date'"))
+                     .toString(),
+                 QStringLiteral("login_utilisateur,date,heure,horodatage,numero"));
+        s->exec(QStringLiteral("ANALYZE TABLE recu"));
+        const auto [readAfter, sortedAfter, foundAfter] = plan();
+        QVERIFY(!sortedAfter);
+        QVERIFY2(readAfter <= 2, qPrintable(QString::number(readAfter)));
+        QCOMPARE(foundAfter, foundBefore);
+        QCOMPARE(foundAfter, s->lines(QString(guard).replace(QLatin1String("FROM recu"),
+                                                            QLatin1String("FROM recu IGNORE INDEX (idx_recu_login_date)"))));
+        QCOMPARE(s->scalar(QStringLiteral("SELECT COUNT(*) FROM recu")).toInt(), 3000);
+    }
+
     void failingStepLeavesTheLastGoodVersion()
     {
         auto s = ScratchDb::fromScript(fixture(QStringLiteral("year_before_version.sql")));
