@@ -154,6 +154,46 @@ public:
         return list;
     }
 
+    struct Read {
+        qint64 examined = 0, sent = 0, affected = 0;
+        QString text;
+        qint64 beyond() const { return examined - sent - affected; }
+    };
+    // Runs op with the server's slow log taking every statement of the year
+    // connection (and of no other), and returns the rows each one examined
+    // beside the rows it returned or changed.
+    QList<Read> rowsRead(const std::function<void()> &op)
+    {
+        const qint64 year = dataModule().scalarYear(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        run(QStringLiteral("TRUNCATE TABLE mysql.slow_log"));
+        // The global switch and the session's own copy of it, taken when the
+        // connection was opened; every statement, whatever it read.
+        run(QStringLiteral("SET GLOBAL slow_query_log = 1"));
+        dataModule().execYear(QStringLiteral("SET SESSION long_query_time = 0, log_slow_filter = DEFAULT, "
+                                             "slow_query_log = 1"));
+        const auto off = [&] {
+            dataModule().execYear(QStringLiteral("SET SESSION slow_query_log = DEFAULT, long_query_time = DEFAULT"));
+            run(QStringLiteral("SET GLOBAL slow_query_log = 0"));
+        };
+        try {
+            op();
+        } catch (...) {
+            off();
+            throw;
+        }
+        off();
+        QSqlQuery q(m_admin);
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT rows_examined, rows_sent, rows_affected, CONVERT(sql_text USING utf8mb4) "
+                                      "FROM mysql.slow_log WHERE thread_id = :t"))
+            || (q.bindValue(QStringLiteral(":t"), year), !q.exec()))
+            throw TAppException(q.lastError().text());
+        QList<Read> list;
+        while (q.next())
+            list.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toString()});
+        return list;
+    }
+
 private:
     void run(const QString &sql)
     {
@@ -468,6 +508,31 @@ void paiement(int n)
                      enregistrerVersement(eleves.at(i).first, eleves.at(i).second, ids);
                  },
                  false, [runs] { return QStringLiteral("%1 runs").arg(runs); });
+
+    // A statement that reads far more rows than it returns or changes (a sort
+    // of every receipt of the cashier, a scan) hides in the floor, which
+    // replays it: the server says how many rows each statement examined.
+    QList<Recorder::Read> lus = g_recorder->rowsRead([&] {
+        TTransactionGuard g;
+        enregistrerVersement(eleves.at(0).first, eleves.at(0).second, ids);
+    });
+    std::sort(lus.begin(), lus.end(), [](const Recorder::Read &a, const Recorder::Read &b) { return a.beyond() > b.beyond(); });
+    QStringList pires;
+    qint64 examines = 0;
+    for (const Recorder::Read &r : lus) {
+        examines += r.examined;
+        if (pires.size() < 3)
+            pires << QStringLiteral("%1 beyond %2 returned/changed: %3")
+                         .arg(r.beyond())
+                         .arg(r.sent + r.affected)
+                         .arg(r.text.simplified().left(110));
+    }
+    ligne(QStringLiteral("One payment: rows examined beyond those returned or changed, worst statement"), 0, -1,
+          QStringLiteral("%1 rows (%2 statements, %3 rows examined in all); worst: %4")
+              .arg(lus.isEmpty() ? 0 : lus.first().beyond())
+              .arg(lus.size())
+              .arg(examines)
+              .arg(pires.join(QStringLiteral(" | "))));
 }
 
 void selecteur(int n)
