@@ -12,6 +12,8 @@
 #include "core/TransactionGuard.h"
 #include "demo/DemoSchool.h"
 #include "expenses/BilanFinancier.h"
+#include "expenses/EtatsDepenses.h"
+#include "fees/FraisReports.h"
 #include "fees/UniteCFrais.h"
 #include "payments/BilanVersement.h"
 #include "payments/JournalVersements.h"
@@ -149,6 +151,46 @@ public:
                 continue;
             list.append({thread == year ? 0 : 1, q.value(2).toString(), type == QLatin1String("Execute")});
         }
+        return list;
+    }
+
+    struct Read {
+        qint64 examined = 0, sent = 0, affected = 0;
+        QString text;
+        qint64 beyond() const { return examined - sent - affected; }
+    };
+    // Runs op with the server's slow log taking every statement of the year
+    // connection (and of no other), and returns the rows each one examined
+    // beside the rows it returned or changed.
+    QList<Read> rowsRead(const std::function<void()> &op)
+    {
+        const qint64 year = dataModule().scalarYear(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        run(QStringLiteral("TRUNCATE TABLE mysql.slow_log"));
+        // The global switch and the session's own copy of it, taken when the
+        // connection was opened; every statement, whatever it read.
+        run(QStringLiteral("SET GLOBAL slow_query_log = 1"));
+        dataModule().execYear(QStringLiteral("SET SESSION long_query_time = 0, log_slow_filter = DEFAULT, "
+                                             "slow_query_log = 1"));
+        const auto off = [&] {
+            dataModule().execYear(QStringLiteral("SET SESSION slow_query_log = DEFAULT, long_query_time = DEFAULT"));
+            run(QStringLiteral("SET GLOBAL slow_query_log = 0"));
+        };
+        try {
+            op();
+        } catch (...) {
+            off();
+            throw;
+        }
+        off();
+        QSqlQuery q(m_admin);
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT rows_examined, rows_sent, rows_affected, CONVERT(sql_text USING utf8mb4) "
+                                      "FROM mysql.slow_log WHERE thread_id = :t"))
+            || (q.bindValue(QStringLiteral(":t"), year), !q.exec()))
+            throw TAppException(q.lastError().text());
+        QList<Read> list;
+        while (q.next())
+            list.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toString()});
         return list;
     }
 
@@ -466,6 +508,31 @@ void paiement(int n)
                      enregistrerVersement(eleves.at(i).first, eleves.at(i).second, ids);
                  },
                  false, [runs] { return QStringLiteral("%1 runs").arg(runs); });
+
+    // A statement that reads far more rows than it returns or changes (a sort
+    // of every receipt of the cashier, a scan) hides in the floor, which
+    // replays it: the server says how many rows each statement examined.
+    QList<Recorder::Read> lus = g_recorder->rowsRead([&] {
+        TTransactionGuard g;
+        enregistrerVersement(eleves.at(0).first, eleves.at(0).second, ids);
+    });
+    std::sort(lus.begin(), lus.end(), [](const Recorder::Read &a, const Recorder::Read &b) { return a.beyond() > b.beyond(); });
+    QStringList pires;
+    qint64 examines = 0;
+    for (const Recorder::Read &r : lus) {
+        examines += r.examined;
+        if (pires.size() < 3)
+            pires << QStringLiteral("%1 beyond %2 returned/changed: %3")
+                         .arg(r.beyond())
+                         .arg(r.sent + r.affected)
+                         .arg(r.text.simplified().left(110));
+    }
+    ligne(QStringLiteral("One payment: rows examined beyond those returned or changed, worst statement"), 0, -1,
+          QStringLiteral("%1 rows (%2 statements, %3 rows examined in all); worst: %4")
+              .arg(lus.isEmpty() ? 0 : lus.first().beyond())
+              .arg(lus.size())
+              .arg(examines)
+              .arg(pires.join(QStringLiteral(" | "))));
 }
 
 void selecteur(int n)
@@ -666,6 +733,120 @@ void financier(int n, const QString &pdfDir)
                  [&] { return QStringLiteral("%1 days with movement").arg(es.rowCount()); });
 }
 
+// ---- Grouped reports ---------------------------------------------------------------
+
+// The first `count` rows of a report's rows.
+TReportData premieres(const TReportData &rows, int count)
+{
+    TReportData out(rows.columns());
+    for (int i = 0; i < count && i < rows.rowCount(); ++i)
+        out.addRow(rows.row(i));
+    return out;
+}
+
+// Layout + PDF of a grouped report on half of its rows and on all of them,
+// timed. Work that grows with the rows takes about twice as long on all of
+// them; a layout that grows with the square of a group, four times: the
+// growth shows which one it is.
+void courbe(int n, const QString &operation, const std::function<TReportDocument(bool moitie)> &construire,
+            const QString &chemin, const QString &lignes)
+{
+    QList<double> moitie, tout;
+    int pages = 0;
+    for (int i = 0; i < std::max(1, n / 2); ++i) {
+        moitie << mesurer([&] { construire(true).exportPdf(chemin); });
+        tout << mesurer([&] {
+            const TReportDocument d = construire(false);
+            d.exportPdf(chemin);
+            pages = d.pageCount();
+        });
+    }
+    const double t = median(tout), h = median(moitie);
+    ligne(operation, t, -1,
+          QStringLiteral("%1, %2 pages, half of them %3 ms, growth for twice the rows x%4 (linear 2)")
+              .arg(lignes)
+              .arg(pages)
+              .arg(h, 0, 'f', 2)
+              .arg(h > 0 ? t / h : 0, 0, 'f', 2));
+}
+
+// Every report that prints groups, on the whole year.
+void groupes(int n, const QString &pdfDir)
+{
+    const QDate debut = anneeEntiere().first, fin = anneeEntiere().second;
+    journalvers::TJournalOptions o;
+    o.debut = debut;
+    o.fin = fin;
+    o.critere = journalvers::Critere::ParClasse;
+    for (const journalvers::TElementPortee &e : journalvers::elementsPortee(o.critere))
+        o.codes << e.code;
+    o.idsFrais = tousLesFrais();
+
+    // Journal by fee category: one group per category, the whole year's
+    // receipts in the largest.
+    TReportData categories;
+    comparerAvec(QStringLiteral("Journal by category, whole year, every class and fee, other incomes: query"), n,
+                 [&](int) { categories = journalvers::donneesJournalParCategorie(o, true); }, true,
+                 [&] { return QStringLiteral("%1 rows").arg(categories.rowCount()); });
+    courbe(n, QStringLiteral("Journal by category, whole year: layout + PDF"),
+           [&](bool moitie) {
+               return journalvers::documentJournalParCategorie(
+                   moitie ? premieres(categories, categories.rowCount() / 2) : categories,
+                   QStringLiteral("Journal des versements par catégorie"), true, true, QStringLiteral("FR"));
+           },
+           pdfDir + QStringLiteral("/journal-par-categorie.pdf"), QStringLiteral("%1 rows").arg(categories.rowCount()));
+
+    journalvers::TJournalResumeOptions r;
+    r.debut = debut;
+    r.fin = fin;
+    QList<int> sections;
+    for (const bilan::TSectionChoix &s : bilan::sectionsParLibelle())
+        sections << s.id;
+    r.idsSections = sections;
+    r.idsFrais = o.idsFrais;
+    const TReportData resume = journalvers::donneesJournalResume(r);
+    courbe(n, QStringLiteral("Summarized journal (by section and level), whole year: layout + PDF"),
+           [&](bool moitie) {
+               return journalvers::documentJournalResume(moitie ? premieres(resume, resume.rowCount() / 2) : resume,
+                                                         QStringLiteral("Journal résumé"));
+           },
+           pdfDir + QStringLiteral("/journal-resume-groupes.pdf"), QStringLiteral("%1 classes").arg(resume.rowCount()));
+
+    const TReportData bilanResume = bilan::donneesBilanResume(sections, o.idsFrais, false);
+    courbe(n, QStringLiteral("Summary statement (by section and level): layout + PDF"),
+           [&](bool moitie) {
+               return bilan::documentBilanResume(moitie ? premieres(bilanResume, bilanResume.rowCount() / 2) : bilanResume,
+                                                 QStringLiteral("Bilan résumé"));
+           },
+           pdfDir + QStringLiteral("/bilan-resume-groupes.pdf"), QStringLiteral("%1 classes").arg(bilanResume.rowCount()));
+
+    // Detailed expense statements: the query is part of the document, so the
+    // half is the first half of the year.
+    const QDate milieu = debut.addDays(debut.daysTo(fin) / 2);
+    const QStringList noms = etatsdepenses::organisations();
+    for (int i = 0; i <= int(etatsdepenses::Organisation::NumeroPuisCharge); ++i) {
+        const auto org = etatsdepenses::Organisation(i);
+        courbe(n, QStringLiteral("Expense statement \"%1\", whole year: query + layout + PDF").arg(noms.value(i)),
+               [&](bool moitie) { return etatsdepenses::construire(org, debut, moitie ? milieu : fin, session().Annee); },
+               pdfDir + QStringLiteral("/depenses-%1.pdf").arg(i),
+               QStringLiteral("%1 expense lines").arg(etatsdepenses::donnees(org, debut, fin).rowCount()));
+    }
+
+    // Fees of a level, by fee: the size of the fee structure, not of the school.
+    const QString niveau = dataModule()
+                               .scalarYear(QStringLiteral("SELECT FN.code_niveau FROM frais_niveau FN WHERE FN.etat = 'V' "
+                                                          "GROUP BY FN.code_niveau ORDER BY COUNT(*) DESC, "
+                                                          "FN.code_niveau LIMIT 1"))
+                               .toString();
+    if (!niveau.isEmpty()) {
+        QList<double> temps;
+        const QString note = miseEnPage(
+            n, [&] { return buildListeFraisNiveau(session().Annee, niveau); },
+            pdfDir + QStringLiteral("/frais-niveau.pdf"), temps);
+        ligne(QStringLiteral("Fees of level %1 (by fee): query + layout + PDF").arg(niveau), median(temps), -1, note);
+    }
+}
+
 // Identity cards (model with QR codes) for 400 students, each holding a photo
 // of scanner size: resident memory while the document is held. The photos
 // are written inside a transaction rolled back afterwards.
@@ -723,7 +904,7 @@ int main(int argc, char **argv)
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per line."), QStringLiteral("n"), QStringLiteral("15"));
     const QCommandLineOption desks(QStringLiteral("desks"), QStringLiteral("Concurrent desks."), QStringLiteral("n"), QStringLiteral("8"));
     const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Payments per desk."), QStringLiteral("n"), QStringLiteral("500"));
-    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Comma-separated lines: payment,picker,consultation,statements,journals,financial,concurrency,memory,cards."), QStringLiteral("list"));
+    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Comma-separated lines: payment,picker,consultation,statements,journals,financial,grouped,concurrency,memory,cards."), QStringLiteral("list"));
     const QCommandLineOption workerOpt(QStringLiteral("worker"), QStringLiteral("(internal) desk number."), QStringLiteral("k"));
     const QCommandLineOption startMs(QStringLiteral("start-ms"), QStringLiteral("(internal)"), QStringLiteral("ms"));
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("(internal)"), QStringLiteral("file"));
@@ -750,6 +931,7 @@ int main(int argc, char **argv)
                                                                       QStringLiteral("statements"),
                                                                       QStringLiteral("journals"),
                                                                       QStringLiteral("financial"),
+                                                                      QStringLiteral("grouped"),
                                                                       QStringLiteral("memory"),
                                                                       QStringLiteral("cards"),
                                                                       QStringLiteral("concurrency")};
@@ -780,6 +962,8 @@ int main(int argc, char **argv)
             journaux(std::max(3, n / 3), p.value(pdfDir));
         if (lignesVoulues.contains(QStringLiteral("financial")))
             financier(std::max(3, n / 3), p.value(pdfDir));
+        if (lignesVoulues.contains(QStringLiteral("grouped")))
+            groupes(std::max(3, n / 3), p.value(pdfDir));
         if (lignesVoulues.contains(QStringLiteral("cards")))
             cartes();
         if (lignesVoulues.contains(QStringLiteral("memory"))) {

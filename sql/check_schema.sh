@@ -58,7 +58,7 @@ q() { "${client[@]}" "$1" -e "$2"; }
 
 expected_global="annee_scolaire logger"
 expected_year="absenceelv auth_frais banque catcharge charge classe classe_lecon classe_matiere
-config_nb_devoir_seq configuration decision depense departement derogation droits eleve
+compteur_recu config_nb_devoir_seq configuration decision depense departement derogation droits eleve
 eleve_examen examens examens_series fees_category fonction frais frais_niveau generation_matricule
 grade groupeeleve journal langue lignedepense modifications_notes motif_reduction moyenne_an
 moyenne_evaluation moyenne_seq moyenne_trim niveau note notes_sequentielles other_incomes

@@ -459,7 +459,9 @@ CREATE TABLE recu (
   KEY idx_recu_eleve_etat (mat_eleve, etat),
   KEY idx_recu_etat_date (etat, date),
   KEY idx_recu_date_heure (date, heure),
-  KEY idx_recu_login_date (login_utilisateur, date, heure),
+  -- A cashier's receipts by date; the double-submission guard reads his latest
+  -- one (by date, time, moment, number) from it without a sort.
+  KEY idx_recu_login_date (login_utilisateur, date, heure, horodatage, numero),
   KEY idx_recu_banque_etat (id_banque, etat),
   KEY idx_recu_quitancier (numero_quitancier)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -242,6 +242,7 @@ void TALDataModule::StartTransaction()
             throw TAppException(driverError(db.lastError()));
     }
     m_inTransaction = true;
+    ++m_transactions;
     if (clusterConnections().value(db.connectionName())) {
         try {
             // Autocommit off: should the server end this transaction without

@@ -56,6 +56,9 @@ public:
     bool lastTransactionEndedBy(TAbortCause cause) const { return m_aborted && m_abortCause == cause; }
     // Commits that went through since the module was created.
     quint64 commitCount() const { return m_commits; }
+    // Transactions started since the module was created: tells whether the
+    // transaction lastTransactionEndedBy speaks of began after a given moment.
+    quint64 transactionCount() const { return m_transactions; }
 
     // Kept for callers that tidy up after a failure: there are no shared
     // datasets left open between calls, so this only clears the flags of a
@@ -102,6 +105,7 @@ private:
     bool m_aborted = false;
     TAbortCause m_abortCause = TAbortCause::Deadlock;
     quint64 m_commits = 0;
+    quint64 m_transactions = 0;
 };
 
 // Shorthand for TALDataModule::instance(), throwing when none exists.

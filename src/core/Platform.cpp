@@ -6,6 +6,9 @@
 #include <QSaveFile>
 #include <QtGlobal>
 
+#include <clocale>
+#include <locale.h>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstdio>
@@ -94,5 +97,52 @@ bool writeOwnerOnlyFile(const QString &path, const QByteArray &data)
     return f.commit();
 #endif
 }
+
+#ifdef Q_OS_WIN
+
+// The C runtime keeps one locale per thread once asked to; setlocale then
+// changes the calling thread's only.
+TCNumericScope::TCNumericScope()
+{
+    m_threadMode = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+    const char *numeric = std::setlocale(LC_NUMERIC, nullptr);
+    m_numeric = numeric ? QByteArray(numeric) : QByteArray("C");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TCNumericScope::~TCNumericScope()
+{
+    std::setlocale(LC_NUMERIC, m_numeric.constData());
+    if (m_threadMode != -1)
+        _configthreadlocale(m_threadMode);
+}
+
+#else
+
+// A thread's own locale (POSIX uselocale): the user's, with C numbers.
+TCNumericScope::TCNumericScope()
+{
+    const locale_t current = ::uselocale(locale_t(0));
+    const locale_t copy = ::duplocale(current);
+    if (!copy)
+        return;
+    const locale_t numbers = ::newlocale(LC_NUMERIC_MASK, "C", copy);
+    if (!numbers) {
+        ::freelocale(copy);
+        return;
+    }
+    m_numbers = numbers;
+    m_previous = ::uselocale(numbers);
+}
+
+TCNumericScope::~TCNumericScope()
+{
+    if (!m_numbers)
+        return;
+    ::uselocale(static_cast<locale_t>(m_previous));
+    ::freelocale(static_cast<locale_t>(m_numbers));
+}
+
+#endif
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -56,6 +57,7 @@ QList<TStep> scan(Kind kind, QStringList *faults)
         s.number = m.captured(1).toInt();
         s.name = file.left(file.size() - 4);
         s.script = QString::fromUtf8(f.readAll());
+        s.repeat = isRepeated(s.script);
         out << s;
     }
     std::stable_sort(out.begin(), out.end(), [](const TStep &a, const TStep &b) { return a.number < b.number; });
@@ -194,17 +196,20 @@ bool isDuplicateError(const QSqlError &e)
 }
 
 // Runs one step; empty on success, else why it failed. A step tells the
-// administrator something (a duplicate it left in place) by selecting a text.
-QString runStep(QSqlDatabase db, const TStep &step, QStringList &notes)
+// administrator something by selecting a text; named "a_corriger", the text
+// is work it left until the school corrects its data.
+QString runStep(QSqlDatabase db, const TStep &step, TUpgradeResult &r)
 {
     const QStringList statements = splitSqlScript(step.script);
     for (const QString &sql : statements) {
         QSqlQuery q(db);
         if (q.exec(sql)) {
+            const bool toCorrect =
+                q.isSelect() && q.record().fieldName(0).compare(QLatin1String("a_corriger"), Qt::CaseInsensitive) == 0;
             while (q.isSelect() && q.next()) {
                 const QString text = q.value(0).toString().trimmed();
                 if (!text.isEmpty())
-                    notes << step.name + QStringLiteral(" : ") + text;
+                    (toCorrect ? r.remaining : r.notes) << step.name + QStringLiteral(" : ") + text;
             }
             continue;
         }
@@ -227,6 +232,12 @@ QString lockName() { return QStringLiteral("LEFT(CONCAT('schema_upgrade.', DATAB
 } // namespace
 
 QList<TStep> steps(Kind kind) { return scan(kind, nullptr); }
+
+bool isRepeated(const QString &script)
+{
+    static const QRegularExpression marker(QStringLiteral("^--\\s*@repeat\\s*$"), QRegularExpression::MultilineOption);
+    return marker.match(script).hasMatch();
+}
 
 QStringList stepFaults(const QList<TStep> &list)
 {
@@ -350,12 +361,15 @@ TUpgradeResult upgrade(QSqlDatabase db, const QList<TStep> &list)
     } else {
         for (int i = 0; i < list.size(); ++i) {
             const TStep &step = list.at(i);
-            if (step.number <= r.from)
+            // A step already applied runs again only when it asks to; the
+            // version never goes back.
+            const bool again = step.number <= r.from;
+            if (again && !step.repeat)
                 continue;
             QString failure;
             try {
-                failure = runStep(db, step, r.notes);
-                if (failure.isEmpty())
+                failure = runStep(db, step, r);
+                if (failure.isEmpty() && !again)
                     writeVersion(db, step.number);
             } catch (const TAppException &e) {
                 failure = e.message();
@@ -363,8 +377,13 @@ TUpgradeResult upgrade(QSqlDatabase db, const QList<TStep> &list)
             if (!failure.isEmpty()) {
                 r.error = QStringLiteral("L'étape %1 a échoué : ").arg(step.name) + failure;
                 for (int j = i; j < list.size(); ++j)
-                    r.pending << list.at(j).name;
+                    if (j == i || list.at(j).number > r.from)
+                        r.pending << list.at(j).name;
                 break;
+            }
+            if (again) {
+                r.repeated << step.name;
+                continue;
             }
             r.to = step.number;
             r.applied << step.name;
@@ -380,15 +399,33 @@ QString describe(const TUpgradeResult &r)
     QString notes;
     for (const QString &note : r.notes)
         notes += QStringLiteral("\n  Remarque de l'étape ") + QString(note).replace(QLatin1String("\n"), QLatin1String("\n  "));
+    for (const QString &left : r.remaining) {
+        const qsizetype cut = left.indexOf(QLatin1String(" : "));
+        notes += QStringLiteral("\n  À corriger (étape ") + left.left(cut) + QStringLiteral(") : ")
+                 + left.mid(cut + 3).replace(QLatin1String("\n"), QLatin1String("\n  "));
+    }
     if (r.ok()) {
-        if (r.applied.isEmpty())
+        if (r.applied.isEmpty() && r.remaining.isEmpty() && r.notes.isEmpty())
             return text + QStringLiteral("déjà à jour (version %1).").arg(r.to);
-        return text
-               + QStringLiteral("mise à niveau de la version %1 à la version %2 (étapes appliquées : %3).")
-                     .arg(r.from)
-                     .arg(r.to)
-                     .arg(r.applied.join(QStringLiteral(", ")))
-               + notes;
+        if (r.applied.isEmpty() && r.remaining.isEmpty())
+            return text
+                   + QStringLiteral("à jour (version %1) ; étapes reprises : %2.")
+                         .arg(r.to)
+                         .arg(r.repeated.join(QStringLiteral(", ")))
+                   + notes;
+        if (r.applied.isEmpty())
+            return text
+                   + QStringLiteral("à jour (version %1), mais des données restent à corriger pour finir la mise à "
+                                    "niveau ; relancez-la une fois corrigées.")
+                         .arg(r.to)
+                   + notes;
+        text += QStringLiteral("mise à niveau de la version %1 à la version %2 (étapes appliquées : %3).")
+                    .arg(r.from)
+                    .arg(r.to)
+                    .arg(r.applied.join(QStringLiteral(", ")));
+        if (!r.remaining.isEmpty())
+            text += QStringLiteral(" Des données restent à corriger pour la finir ; relancez-la une fois corrigées.");
+        return text + notes;
     }
     text += QStringLiteral("ÉCHEC.\n  ") + QString(r.error).replace(QLatin1String("\n"), QLatin1String("\n  ")) + notes;
     if (!r.applied.isEmpty())

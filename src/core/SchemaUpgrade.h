@@ -19,7 +19,13 @@ struct TStep {
     int number = 0;
     QString name;   // file name without ".sql", e.g. "001_version_schema"
     QString script; // text of the step
+    // Runs again at every later upgrade (the script carries the line
+    // "-- @repeat"): a step that may have to leave part of its work until
+    // the school has corrected some rows finishes it there.
+    bool repeat = false;
 };
+// Whether a step's script asks to run at every upgrade.
+bool isRepeated(const QString &script);
 
 // The embedded steps of a kind, in order of number (well-formed names only).
 QList<TStep> steps(Kind kind);
@@ -48,16 +54,23 @@ struct TUpgradeResult {
     int from = 0;         // version found
     int to = 0;           // version reached: the last step that succeeded
     QStringList applied;  // names of the steps run
+    QStringList repeated; // steps already applied, run again (TStep::repeat)
     QStringList pending;  // steps left to run after a failure
     QStringList notes;    // what the steps chose to tell (a text they SELECT)
+    // What the steps could not do until the school corrects its data (a
+    // text they SELECT under the name "a_corriger"), prefixed by the step.
+    QStringList remaining;
     QString error;        // French; empty on success
     bool ok() const { return error.isEmpty(); }
+    // Nothing failed and nothing is left for the school to correct.
+    bool complete() const { return ok() && remaining.isEmpty(); }
 };
 
 // Runs every step above the database's version, in order, recording the
-// version after each one. Stops at the first failing step (the database stays
-// at the last good version) and says why; a duplicate that blocks a new
-// unique key is reported with its values, never deleted. Never throws.
+// version after each one, and the repeated steps at or below it. Stops at the
+// first failing step (the database stays at the last good version) and says
+// why; a duplicate that blocks a new unique key is reported with its values,
+// never deleted. Never throws.
 TUpgradeResult upgrade(QSqlDatabase db, Kind kind);
 TUpgradeResult upgrade(QSqlDatabase db, const QList<TStep> &steps);
 

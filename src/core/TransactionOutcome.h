@@ -60,11 +60,11 @@ QString repeatedConflictText(int attempts);
 } // namespace outcome
 
 // Runs one whole change (f opens its own outermost transaction) and runs it
-// again when the server refused it for a conflict with another desk (a
-// deadlock victim, or a cluster's certification refusing it at commit) and
-// nothing was committed meanwhile, up to MaxConflictAttempts in all. Inside
-// someone else's transaction f runs once: the conflict ended that transaction
-// too, so only its owner may start again.
+// again when the server refused a transaction of that very attempt for a
+// conflict with another desk (a deadlock victim, or a cluster's certification
+// refusing it at commit) and nothing was committed meanwhile, up to
+// MaxConflictAttempts in all. Inside someone else's transaction f runs once:
+// the conflict ended that transaction too, so only its owner may start again.
 template <typename F>
 auto retryOnDeadlock(F &&f) -> decltype(f())
 {
@@ -73,14 +73,16 @@ auto retryOnDeadlock(F &&f) -> decltype(f())
         return f();
     for (int attempt = 1;; ++attempt) {
         const quint64 commits = dm.commitCount();
+        const quint64 transactions = dm.transactionCount();
         try {
             return f();
         } catch (const TUncertainOutcome &) {
             throw;
         } catch (const TAppException &) {
             // The data module remembers why the server ended the transaction,
-            // even when a caller rewrapped the error on its way up.
-            if (dm.InTransaction() || dm.commitCount() != commits
+            // even when a caller rewrapped the error on its way up; a conflict
+            // counts only when that transaction is one this attempt started.
+            if (dm.InTransaction() || dm.commitCount() != commits || dm.transactionCount() == transactions
                 || !dm.lastTransactionEndedBy(TTransactionAborted::Cause::Deadlock))
                 throw;
             if (attempt >= outcome::MaxConflictAttempts)

@@ -444,7 +444,10 @@ public:
 
         const auto &groups = m_report.m_groups;
         const int n = data.rowCount();
+        // Where each open group starts and ends, found once when it starts:
+        // finding it again for every row costs the square of its size.
         std::vector<int> groupStart(groups.size(), 0);
+        std::vector<int> groupLast(groups.size(), -1);
         int recordNo = 0;
         for (int i = 0; i < n; ++i) {
             // First group level whose key changed: it and every inner level restart.
@@ -462,7 +465,9 @@ public:
                     groupFooter(*groups[g], ctx, groupStart[g], i - 1);
             for (int g = changed; g < int(groups.size()); ++g) {
                 groupStart[g] = i;
-                const int end = groupEnd(g, i);
+                // An inner group never runs past its outer one.
+                groupLast[g] = groupEnd(g, i, g > 0 ? groupLast[g - 1] : n - 1);
+                const int end = groupLast[g];
                 if (const TReportBand *h = groups[g]->headerBand(); h && h->visible()) {
                     TReportContext c = ctx;
                     c.rowIndex = i;
@@ -481,7 +486,7 @@ public:
                 c.recordNo = recordNo;
                 if (!groups.empty()) {
                     c.firstRow = groupStart.back();
-                    c.lastRow = groupEnd(int(groups.size()) - 1, groupStart.back());
+                    c.lastRow = groupLast.back();
                 }
                 printed = place(*d, c, true) || printed;
             }
@@ -518,21 +523,16 @@ private:
         return b && b->visible() ? b : nullptr;
     }
 
-    int groupEnd(int level, int from) const
+    // Last row of the group of `level` starting at `from`, at most `limit`
+    // (the end of its outer group, within which the outer keys are the same).
+    int groupEnd(int level, int from, int limit) const
     {
         const TReportData &data = m_report.m_data;
+        const TReportGroup &group = *m_report.m_groups[level];
+        const QVariant key = group.key(data.row(from));
         int end = from;
-        while (end + 1 < data.rowCount()) {
-            bool same = true;
-            for (int g = 0; g <= level; ++g)
-                if (m_report.m_groups[g]->key(data.row(end + 1)) != m_report.m_groups[g]->key(data.row(from))) {
-                    same = false;
-                    break;
-                }
-            if (!same)
-                break;
+        while (end < limit && group.key(data.row(end + 1)) == key)
             ++end;
-        }
         return end;
     }
 

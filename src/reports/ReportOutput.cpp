@@ -7,7 +7,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
+
+#include <algorithm>
 
 static TReportOutputHook &outputHook()
 {
@@ -28,6 +31,42 @@ void showOrPrint(const TReportDocument &doc, bool apercu, const QString &title)
         printReport(doc, title);
 }
 
+QString documentFileName(const QString &title)
+{
+    // Titles carry dates and "Tous/Toutes": every character a Linux or
+    // Windows folder refuses becomes a dash, control characters a space.
+    QString name;
+    name.reserve(title.size());
+    for (const QChar c : title) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            name += QLatin1Char(' ');
+        else if (QStringView(u"<>:\"/\\|?*").contains(c))
+            name += QLatin1Char('-');
+        else
+            name += c;
+    }
+    name = name.simplified();
+    // Windows drops trailing dots and spaces, and keeps a few device names.
+    const auto trimEnd = [&name] {
+        while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))))
+            name.chop(1);
+    };
+    trimEnd();
+    // File systems count bytes: room is left for the extension.
+    while (name.toUtf8().size() > 200) {
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+        trimEnd();
+    }
+    if (std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+        return QStringLiteral("document");
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(?=\\.|$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = device.match(name);
+    if (m.hasMatch())
+        name.insert(m.capturedEnd(), QLatin1Char('_'));
+    return name;
+}
+
 bool previewReport(const TReportDocument &doc, const QString &title)
 {
     if (outputHook()) {
@@ -35,8 +74,8 @@ bool previewReport(const TReportDocument &doc, const QString &title)
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
-    if (!title.isEmpty())
-        printer.setDocName(title);
+    // The print dialog proposes the document's name for a PDF file.
+    printer.setDocName(documentFileName(title));
     if (doc.pageCount() > 0)
         printer.setPageLayout(doc.pages().first().layout);
     QPrintPreviewDialog dialog(&printer);

@@ -11,6 +11,9 @@ void showOrPrint(const TReportDocument &doc, bool apercu, const QString &title =
 // Modal preview, maximised (without thumbnails or search: the preview only
 // offers paging, zoom and printing). True when the user printed from it.
 bool previewReport(const TReportDocument &doc, const QString &title = {});
+// The file name (without extension) the preview proposes when the document is
+// saved as PDF.
+QString documentFileName(const QString &title);
 // Prints on the default printer. Throws TAppException when there is none or
 // printing fails.
 void printReport(const TReportDocument &doc, const QString &title = {});

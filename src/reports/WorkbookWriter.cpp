@@ -1,6 +1,7 @@
 #include "reports/WorkbookWriter.h"
 
 #include "core/AppException.h"
+#include "core/Platform.h"
 #include "reports/WorkbookReader.h"
 #include "ui/Prompts.h"
 
@@ -11,8 +12,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <xlsxwriter.h>
 #include <QRegularExpression>
 
@@ -434,6 +437,10 @@ void TWorkbookWriter::write(const QString &path) const
     const QString tmp = fi.absolutePath() + QStringLiteral("/.~") + fi.fileName() + QStringLiteral(".part");
     QFile::remove(tmp);
     const QByteArray tmpName = QFile::encodeName(tmp);
+    // The library writes every number of the XML with printf.
+    const platform::TCNumericScope cNumbers;
+    if (std::strcmp(std::localeconv()->decimal_point, ".") != 0)
+        throw writeError(QStringLiteral("format des nombres du système inutilisable."));
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     lxw_workbook *wb = workbook_new_opt(tmpName.constData(), &options);

@@ -126,7 +126,9 @@ public:
     // Writes the workbook (Office Open XML) to the path, replacing the old
     // file in one step (a failure keeps it). A ".xls" name becomes ".xlsx",
     // and the user is told. Returns the path written. Throws
-    // TAppException("Une erreur est survenue :\r\n" + why).
+    // TAppException("Une erreur est survenue :\r\n" + why). Numbers are
+    // written the C way ("1234.5") whatever the user's locale: the writing
+    // thread uses C numbers while it writes (platform::TCNumericScope).
     QString save(const QString &path) const;
     // The name a workbook asked under `path` is saved with.
     static QString savedPath(const QString &path);

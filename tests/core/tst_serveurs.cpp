@@ -159,6 +159,83 @@ private slots:
             QCOMPARE(db->count(QStringLiteral("langue"), QStringLiteral("id = 9")), 0);
         }
     }
+
+    // A deadlock that ended an earlier change is no reason to run a later one
+    // again: only a conflict of this very attempt's transaction is.
+    void ancienConflitSansRejeu_data()
+    {
+        QTest::addColumn<int>("refus"); // 0: refused before any statement, 1: by a read outside a transaction
+        QTest::newRow("refused before any statement") << 0;
+        QTest::newRow("refused by a statement outside a transaction") << 1;
+    }
+    void ancienConflitSansRejeu()
+    {
+        QFETCH(int, refus);
+        db->exec(QStringLiteral("CREATE TRIGGER conflit BEFORE INSERT ON langue FOR EACH ROW "
+                                "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'"));
+        bool termine = false;
+        try {
+            inTransaction([] {
+                dataModule().execYear(QStringLiteral("INSERT INTO langue (id, code, libelle) VALUES (9, 'DE', 'Allemand')"));
+            });
+        } catch (const TTransactionAborted &e) {
+            termine = e.cause() == TTransactionAborted::Cause::Deadlock;
+        }
+        QVERIFY(termine);
+
+        int essais = 0;
+        QString erreur;
+        try {
+            retryOnDeadlock([&] {
+                ++essais;
+                if (refus == 0)
+                    throw TAppException(QStringLiteral("Refusé avant toute transaction"));
+                dataModule().execYear(QStringLiteral("SELECT * FROM table_absente"));
+            });
+        } catch (const TAppException &e) {
+            erreur = e.message();
+        }
+        QCOMPARE(essais, 1);
+        QVERIFY(!erreur.isEmpty());
+        QVERIFY2(erreur != outcome::repeatedConflictText(outcome::MaxConflictAttempts), qPrintable(erreur));
+    }
+
+    // A change made of two transactions: once the first has committed, a
+    // conflict in the second is told to the caller; running the whole change
+    // again would record its first part twice.
+    void conflitApresUnePartieValidee()
+    {
+        db->exec(QStringLiteral("SET @essais = 0"));
+        db->exec(QStringLiteral("CREATE TRIGGER conflit BEFORE INSERT ON langue FOR EACH ROW BEGIN "
+                                "SET @essais = @essais + 1; "
+                                "IF @essais = 1 THEN "
+                                "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'; "
+                                "END IF; END"));
+        int essais = 0;
+        const auto change = [&] {
+            ++essais;
+            inTransaction([] {
+                dataModule().execYear(QStringLiteral("INSERT INTO journal (utilisateur, libelle, operation, date, heure) "
+                                                     "VALUES ('caisse', 'Première partie', 'Ajout', CURRENT_DATE, "
+                                                     "CURRENT_TIME)"));
+            });
+            inTransaction([] {
+                dataModule().execYear(QStringLiteral("INSERT INTO langue (id, code, libelle) VALUES (9, 'DE', 'Allemand')"));
+            });
+        };
+        bool conflit = false;
+        try {
+            retryOnDeadlock(change);
+        } catch (const TTransactionAborted &e) {
+            conflit = e.cause() == TTransactionAborted::Cause::Deadlock;
+        } catch (const TAppException &e) {
+            QFAIL(qPrintable(QStringLiteral("unexpected error: ") + e.message()));
+        }
+        QVERIFY(conflit);
+        QCOMPARE(essais, 1);
+        QCOMPARE(db->count(QStringLiteral("journal"), QStringLiteral("libelle = 'Première partie'")), 1);
+        QCOMPARE(db->count(QStringLiteral("langue"), QStringLiteral("id = 9")), 0);
+    }
 };
 
 TUITIONIX_TEST_GUILESS_MAIN(TestServeurs)

@@ -447,6 +447,127 @@ private slots:
         QCOMPARE(schema::readVersion(s->db()), latest);
     }
 
+    // Students sharing a national matricule keep their rows and the school
+    // keeps working; the key comes with the first upgrade after the
+    // correction. Blank matricules ('' or spaces) are no matricule at all.
+    void nationalMatriculeKeyComesOnceDuplicatesAreCorrected()
+    {
+        auto old = ScratchDb::fromScript(fixture(QStringLiteral("year_before_version.sql")));
+        QVERIFY_THROWS_NO_EXCEPTION(fillSchool(*old));
+        old->exec(QStringLiteral("INSERT INTO personne (mat, nom, pnom) VALUES ('E004', 'Essomba', 'Jean'), "
+                                 "('E005', 'Ngono', 'Luc'), ('E006', 'Mbida', 'Rose')"));
+        old->exec(QStringLiteral("INSERT INTO eleve (mat, sexe, idclasse, mat_nationnal) VALUES ('E004', 'M', '6EA', ' N1 '), "
+                                 "('E005', 'M', '6EA', '   '), ('E006', 'F', 'F1A', '')"));
+        const auto key = [&old] {
+            return old->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = "
+                                              "DATABASE() AND table_name = 'eleve' AND index_name = 'uk_eleve_mat_nationnal'"))
+                .toInt();
+        };
+        const int latest = schema::latestVersion(schema::Kind::Year);
+
+        // E001 and E004 share N1: every row stays, the database opens, and
+        // the upgrade is told unfinished (the tool ends with a failure status)
+        // at every run until the rows are corrected.
+        const QString step = QStringLiteral("004_eleve_matricule_nationnal_unique");
+        for (int run = 0; run < 2; ++run) {
+            const schema::TUpgradeResult r = old->setup().upgradeDatabase(old->name(), schema::Kind::Year);
+            const QString told = schema::describe(r);
+            QVERIFY2(r.ok(), qPrintable(told));
+            QVERIFY2(!r.complete(), qPrintable(told));
+            QCOMPARE(r.to, latest);
+            QCOMPARE(r.applied.isEmpty(), run == 1);
+            QCOMPARE(r.remaining.size(), 1);
+            QVERIFY2(r.remaining.first().startsWith(step + QStringLiteral(" : ")), qPrintable(told));
+            QVERIFY2(told.contains(QStringLiteral("À corriger (étape %1) : ").arg(step)), qPrintable(told));
+            QVERIFY2(told.contains(QStringLiteral("N1 (E001, E004)")), qPrintable(told));
+            QVERIFY2(!told.contains(QStringLiteral("déjà à jour")), qPrintable(told));
+            QCOMPARE(schema::versionProblem(old->db(), schema::Kind::Year), QString());
+            QCOMPARE(key(), 0);
+        }
+        QCOMPARE(old->scalar(QStringLiteral("SELECT COUNT(*) FROM eleve")).toInt(), 6);
+        QCOMPARE(old->scalar(QStringLiteral("SELECT COUNT(*) FROM journal WHERE libelle LIKE '%N1 (E001, E004)%'")).toInt(), 1);
+
+        // Corrected: the next upgrade creates the key and says so.
+        old->exec(QStringLiteral("UPDATE eleve SET mat_nationnal = 'N4' WHERE mat = 'E004'"));
+        schema::TUpgradeResult r = old->setup().upgradeDatabase(old->name(), schema::Kind::Year);
+        QVERIFY2(r.complete(), qPrintable(schema::describe(r)));
+        QCOMPARE(key(), 1);
+        QCOMPARE(r.repeated, QStringList{step});
+        QCOMPARE(schema::describe(r), QStringLiteral("%1 : à jour (version %2) ; étapes reprises : %3.\n  Remarque de "
+                                                     "l'étape %3 : La clé d'unicité du matricule national a été créée.")
+                                          .arg(old->name())
+                                          .arg(latest)
+                                          .arg(step));
+        QCOMPARE(schema::readVersion(old->db()), latest);
+        // Then there is nothing left to do.
+        r = old->setup().upgradeDatabase(old->name(), schema::Kind::Year);
+        QVERIFY2(r.complete(), qPrintable(schema::describe(r)));
+        QCOMPARE(schema::describe(r), QStringLiteral("%1 : déjà à jour (version %2).").arg(old->name()).arg(latest));
+        QCOMPARE(key(), 1);
+        QVERIFY_THROWS_EXCEPTION(TAppException,
+                                 old->exec(QStringLiteral("UPDATE eleve SET mat_nationnal = 'N1 ' WHERE mat = 'E002'")));
+        QVERIFY_THROWS_NO_EXCEPTION(old->exec(QStringLiteral("UPDATE eleve SET mat_nationnal = '' WHERE mat = 'E002'")));
+    }
+
+    // The double-submission guard of a payment reads the cashier's latest
+    // receipt: on a database of the earlier shape it sorts every receipt of
+    // the cashier; upgraded, it reads one index entry.
+    void latestReceiptOfACashierIsOneIndexRead()
+    {
+        auto s = ScratchDb::fromSchema(QStringLiteral("year.sql"));
+        s->exec(QStringLiteral("ALTER TABLE recu DROP INDEX idx_recu_login_date, "
+                               "ADD INDEX idx_recu_login_date (login_utilisateur, date, heure)"));
+        schema::writeVersion(s->db(), 4);
+        // 3,000 receipts of two cashiers over a year, the older ones without
+        // their moment to the second, several in the same minute.
+        s->exec(QStringLiteral(
+            "INSERT INTO recu (numero, mat_eleve, date, heure, horodatage, login_utilisateur, etat) "
+            "SELECT CONCAT(LPAD(seq, 5, '0'), '/26'), CONCAT('E', seq % 300), "
+            "DATE_ADD('2025-09-01', INTERVAL seq DIV 10 DAY), SEC_TO_TIME(28800 + (seq % 10) DIV 3 * 60), "
+            "IF(seq > 1500, TIMESTAMP(DATE_ADD('2025-09-01', INTERVAL seq DIV 10 DAY), "
+            "SEC_TO_TIME(28800 + (seq % 10) DIV 3 * 60 + seq % 3)), NULL), "
+            "IF(seq % 4 = 0, 'caisse2', 'caisse1'), IF(seq % 50 = 0, 'A', 'V') FROM seq_1_to_3000"));
+        s->exec(QStringLiteral("ANALYZE TABLE recu"));
+        const QString guard = QStringLiteral("SELECT date, heure, horodatage, numero FROM recu WHERE login_utilisateur = "
+                                             "'caisse1' ORDER BY date DESC, heure DESC, horodatage DESC, numero DESC LIMIT 1");
+        // Rows read, whether a sort ran, and the row found.
+        const auto plan = [&] {
+            QSqlQuery q = s->exec(QStringLiteral("ANALYZE FORMAT=JSON ") + guard);
+            const QString json = q.next() ? q.value(0).toString() : QString();
+            const bool sorted = json.contains(QLatin1String("filesort"));
+            static const QRegularExpression rows(QStringLiteral("\"r_rows\":\\s*([0-9.]+)"));
+            double read = 0;
+            auto it = rows.globalMatch(json);
+            while (it.hasNext())
+                read = std::max(read, it.next().captured(1).toDouble());
+            return std::tuple<double, bool, QStringList>{read, sorted, s->lines(guard)};
+        };
+        const auto [readBefore, sortedBefore, foundBefore] = plan();
+        QVERIFY(sortedBefore);
+        QVERIFY2(readBefore > 2000, qPrintable(QString::number(readBefore)));
+        QCOMPARE(foundBefore.size(), 1);
+
+        for (int run = 0; run < 2; ++run) {
+            const schema::TUpgradeResult r = s->setup().upgradeDatabase(s->name(), schema::Kind::Year);
+            QVERIFY2(r.complete(), qPrintable(schema::describe(r)));
+            QCOMPARE(schema::readVersion(s->db()), schema::latestVersion(schema::Kind::Year));
+            schema::writeVersion(s->db(), 4);
+        }
+        QCOMPARE(s->scalar(QStringLiteral("SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM "
+                                          "information_schema.statistics WHERE table_schema = DATABASE() AND "
+                                          "table_name = 'recu' AND index_name = 'idx_recu_login_date'"))
+                     .toString(),
+                 QStringLiteral("login_utilisateur,date,heure,horodatage,numero"));
+        s->exec(QStringLiteral("ANALYZE TABLE recu"));
+        const auto [readAfter, sortedAfter, foundAfter] = plan();
+        QVERIFY(!sortedAfter);
+        QVERIFY2(readAfter <= 2, qPrintable(QString::number(readAfter)));
+        QCOMPARE(foundAfter, foundBefore);
+        QCOMPARE(foundAfter, s->lines(QString(guard).replace(QLatin1String("FROM recu"),
+                                                            QLatin1String("FROM recu IGNORE INDEX (idx_recu_login_date)"))));
+        QCOMPARE(s->scalar(QStringLiteral("SELECT COUNT(*) FROM recu")).toInt(), 3000);
+    }
+
     void failingStepLeavesTheLastGoodVersion()
     {
         auto s = ScratchDb::fromScript(fixture(QStringLiteral("year_before_version.sql")));

@@ -1,8 +1,11 @@
 #include "TestSupport.h"
+#include "core/Money.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #include "TestMain.h"
 
@@ -50,6 +53,16 @@ class TestReport : public QObject {
         pf->addLabel(QStringLiteral("Page"), QStringLiteral("Page [PAGE] / [PAGES]"), QRectF(0, 1, 190, 6));
         r->setData(data);
         return r;
+    }
+
+    // The text of every occurrence of an element, page after page.
+    static QStringList everyText(const TReportDocument &doc, const QString &element)
+    {
+        QStringList out;
+        for (int p = 1; p <= doc.pageCount(); ++p)
+            for (const TLaidItem &item : doc.items(p, element))
+                out << item.text;
+        return out;
     }
 
     static TLaidItem only(const TReportDocument &doc, int page, const QString &element, int index = 0)
@@ -228,6 +241,76 @@ private slots:
         QCOMPARE(doc.texts(QStringLiteral("Total")), (QStringList{QString(), QStringLiteral("1 625 001")}));
     }
 
+    // Every band of a group sees the rows of its own group: headers and
+    // details count and sum them, footers close them, and an inner group
+    // ends where its outer group ends even when the next row has the same
+    // inner key. Large groups lay out the same.
+    void nestedGroupsSeeTheirOwnRows_data()
+    {
+        QTest::addColumn<int>("size"); // rows of the large inner group
+        QTest::newRow("small") << 3;
+        QTest::newRow("large") << 6000;
+    }
+    void nestedGroupsSeeTheirOwnRows()
+    {
+        QFETCH(int, size);
+        TReport r;
+        TReportGroup *section = r.addGroup(QStringLiteral("section"));
+        section->header(5)->addExpression(QStringLiteral("Section"),
+                                          [](const TReportContext &c) {
+                                              return QVariant(QStringLiteral("%1 : %2 lignes")
+                                                                  .arg(c.value(QStringLiteral("section")).toString())
+                                                                  .arg(c.count()));
+                                          },
+                                          QRectF(0, 0, 60, 5));
+        section->footer(5)->addSum(QStringLiteral("TotalSection"), QStringLiteral("montant"), QRectF(0, 0, 60, 5));
+        TReportGroup *classe = r.addGroup([](const QVariantMap &row) { return row.value(QStringLiteral("classe")); });
+        classe->header(5)->addExpression(QStringLiteral("Classe"),
+                                         [](const TReportContext &c) {
+                                             return QVariant(QStringLiteral("%1 %2-%3")
+                                                                 .arg(c.value(QStringLiteral("classe")).toString())
+                                                                 .arg(c.firstRow)
+                                                                 .arg(c.lastRow));
+                                         },
+                                         QRectF(0, 0, 60, 5));
+        classe->footer(5)->addSum(QStringLiteral("TotalClasse"), QStringLiteral("montant"), QRectF(0, 0, 60, 5));
+        // The detail of the last row of each class tells the class's rows.
+        auto *detail = r.addBand(TBandKind::Detail, 1);
+        detail->addExpression(QStringLiteral("Rang"),
+                              [](const TReportContext &c) {
+                                  return c.rowIndex == c.lastRow
+                                             ? QVariant(QStringLiteral("%1/%2").arg(c.rowIndex - c.firstRow + 1).arg(c.count()))
+                                             : QVariant(QString());
+                              },
+                              QRectF(0, 0, 60, 1));
+
+        TReportData data;
+        const auto add = [&data](const QString &section, const QString &classe, int n, double montant) {
+            for (int i = 0; i < n; ++i)
+                data.addRow({{QStringLiteral("section"), section}, {QStringLiteral("classe"), classe},
+                             {QStringLiteral("montant"), montant}});
+        };
+        add(QStringLiteral("FR"), QStringLiteral("6e A"), 2, 1000);
+        add(QStringLiteral("FR"), QStringLiteral("Terminale"), size, 10);
+        add(QStringLiteral("EN"), QStringLiteral("Terminale"), 1, 7);
+        r.setData(data);
+        TReportDocument doc;
+        QVERIFY_THROWS_NO_EXCEPTION(doc = r.build());
+
+        QCOMPARE(everyText(doc, QStringLiteral("Section")),
+                 (QStringList{QStringLiteral("FR : %1 lignes").arg(size + 2), QStringLiteral("EN : 1 lignes")}));
+        QCOMPARE(everyText(doc, QStringLiteral("Classe")),
+                 (QStringList{QStringLiteral("6e A 0-1"), QStringLiteral("Terminale 2-%1").arg(size + 1),
+                              QStringLiteral("Terminale %1-%1").arg(size + 2)}));
+        QStringList rangs = everyText(doc, QStringLiteral("Rang"));
+        rangs.removeAll(QString());
+        QCOMPARE(rangs, (QStringList{QStringLiteral("2/2"), QStringLiteral("%1/%1").arg(size), QStringLiteral("1/1")}));
+        QCOMPARE(everyText(doc, QStringLiteral("TotalClasse")),
+                 (QStringList{QStringLiteral("2 000"), money::format(10.0 * size), QStringLiteral("7")}));
+        QCOMPARE(everyText(doc, QStringLiteral("TotalSection")),
+                 (QStringList{money::format(2000 + 10.0 * size), QStringLiteral("7")}));
+    }
+
     void emptyDataStillPrintsTitleAndFooter()
     {
         const auto r = listReport(TReportData(QStringList{QStringLiteral("n")}));
@@ -312,6 +395,52 @@ private slots:
         showOrPrint(doc, false);
         setReportOutputHook(nullptr);
         QCOMPARE(seen, (QList<std::pair<int, bool>>{{doc.pageCount(), true}, {doc.pageCount(), false}}));
+    }
+
+    // The preview proposes the document's title as the file name of a saved
+    // PDF: it must be a name a Linux or Windows folder accepts as it stands.
+    void proposedPdfNameCanBeSaved_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("dates and Tous/Toutes")
+            << "Journal des versements du 01/10/2026 au 31/10/2026 - Tous/Toutes"
+            << "Journal des versements du 01-10-2026 au 31-10-2026 - Tous-Toutes";
+        QTest::newRow("characters Windows refuses") << "Classe : 6e A <B> \"C\" | D? E* F\\G"
+                                                    << "Classe - 6e A -B- -C- - D- E- F-G";
+        QTest::newRow("line break and tab") << "Bilan\r\nrésumé\tfinal" << "Bilan résumé final";
+        QTest::newRow("trailing dots and spaces") << "Liste des frais. . " << "Liste des frais";
+        QTest::newRow("only separators") << "//" << "document";
+        QTest::newRow("empty") << "" << "document";
+        QTest::newRow("device name of Windows") << "Con" << "Con_";
+        QTest::newRow("device name with an extension") << "lpt1.liste" << "lpt1_.liste";
+        QTest::newRow("accents kept") << "Reçus annulés — Élèves" << "Reçus annulés — Élèves";
+    }
+    void proposedPdfNameCanBeSaved()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        const QString name = documentFileName(title);
+        QCOMPARE(name, expected);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const TReportDocument doc = listReport(rows(3))->build();
+        const QString path = dir.filePath(name + QStringLiteral(".pdf"));
+        QVERIFY_THROWS_NO_EXCEPTION(doc.exportPdf(path, title));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name + QStringLiteral(".pdf")});
+    }
+
+    void proposedPdfNameStaysShort()
+    {
+        const QString title = QStringLiteral("Élève ").repeated(100);
+        const QString name = documentFileName(title);
+        QVERIFY2(name.toUtf8().size() <= 200, qPrintable(name));
+        QVERIFY(name.startsWith(QStringLiteral("Élève Élève")));
+        QVERIFY(!name.endsWith(QLatin1Char(' ')));
+        QTemporaryDir dir;
+        QFile f(dir.filePath(name + QStringLiteral(".pdf")));
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
     }
 
     void dumpFormat()

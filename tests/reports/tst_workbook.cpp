@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <clocale>
+
 #include <sys/inotify.h>
 #include <unistd.h>
 #include "TestMain.h"
@@ -301,6 +303,54 @@ private slots:
         ::close(fd);
         QCOMPARE(events, QStringList{QStringLiteral("replaced")});
         QCOMPARE(TWorkbookReader::open(path)->cellText(1, 1), QStringLiteral("nouveau"));
+    }
+
+    // Users run the application under a French locale, whose decimal comma
+    // the C library would put in every number of the sheets' XML.
+    void writtenUnderAFrenchLocaleOpensInAStrictReader()
+    {
+        const QByteArray before = std::setlocale(LC_ALL, nullptr);
+        struct Restore {
+            QByteArray locale;
+            ~Restore() { std::setlocale(LC_ALL, locale.constData()); }
+        } restore{before};
+        QVERIFY2(std::setlocale(LC_ALL, "fr_FR.UTF-8"), "The locale fr_FR.UTF-8 is missing: scripts/setup generates it.");
+        QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
+
+        const QString path = testOutputDir(QStringLiteral("reports")) + QStringLiteral("/locale-francaise.xlsx");
+        QFile::remove(path);
+        TWorkbookWriter book;
+        TWorksheetWriter &s = book.sheet();
+        s.write(1, 1, QStringLiteral("Montant"));
+        s.write(2, 1, 1234.5);
+        s.write(3, 1, 0.25);
+        s.write(4, 1, QDate(2026, 10, 1));
+        s.setFont(QStringLiteral("A1"), QStringLiteral("Arial"), 10.5, true);
+        s.setColumnWidth(1, 1, 14.25);
+        s.setRowHeight(1, 22.5);
+        s.setMarginsInches(0.7, 0.7, 0.75, 0.75);
+        s.setFitToPages(1, 0);
+        QVERIFY_THROWS_NO_EXCEPTION(book.save(path));
+        // Whatever the workbook needed, the user's locale is left as it was.
+        QCOMPARE(QByteArray(std::setlocale(LC_NUMERIC, nullptr)), QByteArray("fr_FR.UTF-8"));
+        QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
+
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {fixtureScript(QStringLiteral("check_numbers_xlsx.py")), path});
+        QVERIFY(p.waitForFinished(60000));
+        const QString told = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(told));
+        const QStringList facts = told.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList faults;
+        for (const QString &f : facts)
+            if (f.startsWith(QLatin1String("fault\t")))
+                faults << f;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QVERIFY2(facts.contains(QStringLiteral("margins\tFeuil1\t0.7\t0.7\t0.75\t0.75")), qPrintable(told));
+        QVERIFY2(facts.contains(QStringLiteral("number\tA2\t1234.5")), qPrintable(told));
+        QVERIFY2(facts.contains(QStringLiteral("number\tA3\t0.25")), qPrintable(told));
+        QVERIFY2(facts.contains(QStringLiteral("height\t1\t22.5")), qPrintable(told));
+        QCOMPARE(TWorkbookReader::open(path)->cellText(2, 1), QStringLiteral("1234.5"));
     }
 
     void saveRefusesBadInputWithoutLeavingAFile()

@@ -16,6 +16,10 @@
 #include <QDate>
 #include <QTextStream>
 
+// Exit status of an upgrade that left data for the school to correct: the
+// databases are at this build's version and usable, a later run finishes it.
+constexpr int UnfinishedUpgrade = 3;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -26,7 +30,8 @@ int main(int argc, char **argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Crée la base globale et la base d'une année scolaire, et écrit config_veltor.ini.\n"
-        "Avec --upgrade, met à niveau la base globale et toutes les bases d'années scolaires du serveur.\n"
+        "Avec --upgrade, met à niveau la base globale et toutes les bases d'années scolaires du serveur ; "
+        "état de sortie 1 quand une mise à niveau a échoué, 3 quand des données restent à corriger pour la finir.\n"
         "Le mot de passe peut aussi être donné par la variable TUITIONIX_DB_PASSWORD."));
     p.addHelpOption();
     p.addVersionOption();
@@ -122,6 +127,7 @@ int main(int argc, char **argv)
     // --upgrade alone never creates a database: a mistyped --global-db must not
     // leave an empty one behind.
     const bool createDatabases = !upgrade || p.isSet(year) || buildDemo;
+    bool unfinished = false;
 
     try {
         setup.connect();
@@ -143,9 +149,13 @@ int main(int argc, char **argv)
             // The global database first, then every year; a failure on one
             // leaves the others to be done and is told with its database.
             bool failed = false;
+            // Data a step left for the school to correct keep the upgrade
+            // unfinished until a later run completes it; the databases are
+            // usable meanwhile.
             auto report = [&](const schema::TUpgradeResult &r) {
-                (r.ok() ? out : err) << schema::describe(r) << "\n" << Qt::flush;
+                (r.complete() ? out : err) << schema::describe(r) << "\n" << Qt::flush;
                 failed = failed || !r.ok();
+                unfinished = unfinished || (r.ok() && !r.complete());
             };
             if (setup.databaseExists(globalName)) {
                 report(setup.upgradeDatabase(globalName, schema::Kind::Global));
@@ -167,7 +177,11 @@ int main(int argc, char **argv)
                        "tuitionix-setup --upgrade.\n";
                 return 1;
             }
-            out << "Mise à niveau terminée.\n";
+            if (unfinished)
+                err << "Les bases sont utilisables, mais la mise à niveau n'est pas finie : corrigez les données "
+                       "signalées puis relancez tuitionix-setup --upgrade.\n";
+            else
+                out << "Mise à niveau terminée.\n";
         }
         if (p.isSet(config)) {
             TConfigFile cfg;
@@ -205,5 +219,5 @@ int main(int argc, char **argv)
         err << QString(e.message()).replace(QLatin1String("\r\n"), QLatin1String("\n")) << "\n";
         return 1;
     }
-    return 0;
+    return unfinished ? UnfinishedUpgrade : 0;
 }
