@@ -63,8 +63,10 @@ int remplir(TWorkbookWriter &book, const QString &codeClasse)
     const bool hasConf = conf.next();
     const auto c = [&](int i) { return hasConf && !conf.value(i).isNull() ? conf.value(i).toString() : QString(); };
 
-    // Page: thin top and bottom margins (0.5 point), none at the sides.
+    // Page: thin top and bottom margins (0.5 point), none at the sides nor
+    // for the page header and footer.
     sheet.setMarginsInches(0, 0, 0.5 / 72.0, 0.5 / 72.0);
+    sheet.setHeaderFooterMarginsInches(0, 0);
     TCellStyle base;
     base.fontName = QStringLiteral("Arial");
     base.fontSize = 10;

@@ -474,6 +474,11 @@ void TWorkbookWriter::write(const QString &path) const
                 worksheet_set_paper(ws, uint8_t(s.m_paper));
             if (s.m_margins)
                 worksheet_set_margins(ws, (*s.m_margins)[0], (*s.m_margins)[1], (*s.m_margins)[2], (*s.m_margins)[3]);
+            if (s.m_headerFooterMargins) {
+                // The library's own setters take only margins above 0.
+                ws->margin_header = std::max(0.0, (*s.m_headerFooterMargins)[0]);
+                ws->margin_footer = std::max(0.0, (*s.m_headerFooterMargins)[1]);
+            }
             if (s.m_fitWide >= 0)
                 worksheet_fit_to_pages(ws, uint16_t(s.m_fitWide), uint16_t(std::max(0, s.m_fitTall)));
             if (s.m_centerH)

@@ -71,6 +71,8 @@ public:
     void setLandscape(bool on) { m_landscape = on; }
     void setPaperA4() { m_paper = 9; }
     void setMarginsInches(double left, double right, double top, double bottom);
+    // Distance of the page header and footer from the edge (0.3 inch unless set).
+    void setHeaderFooterMarginsInches(double header, double footer) { m_headerFooterMargins = {header, footer}; }
     void setFitToPages(int wide, int tall) { m_fitWide = wide; m_fitTall = tall; }
     void setCenterHorizontally(bool on) { m_centerH = on; }
     void setRepeatRows(int first, int last) { m_repeatFirst = first; m_repeatLast = last; }
@@ -107,6 +109,7 @@ private:
     bool m_landscape = false;
     int m_paper = 0;
     std::optional<std::array<double, 4>> m_margins;
+    std::optional<std::array<double, 2>> m_headerFooterMargins;
     int m_fitWide = -1, m_fitTall = -1;
     bool m_centerH = false;
     int m_repeatFirst = 0, m_repeatLast = 0;

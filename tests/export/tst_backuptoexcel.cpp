@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
+#include <QXmlStreamReader>
 #include <QtTest>
+#include <minizip/unzip.h>
 #include "TestMain.h"
 
 namespace tst_backuptoexcel {
@@ -37,6 +39,33 @@ class TestBackupToExcel : public QObject {
         TWorkbookWriter book;
         backupexcel::remplir(book, classe);
         return TWorkbookReader::open(book.save(testOutputDir(QStringLiteral("export")) + QLatin1Char('/') + name));
+    }
+
+    // The attributes of the first sheet's page margins, read from the file.
+    static QMap<QString, double> margesDeLaPage(const QString &path)
+    {
+        QMap<QString, double> out;
+        unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+        if (!zip)
+            return out;
+        QByteArray xml;
+        if (unzLocateFile(zip, "xl/worksheets/sheet1.xml", 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+            char buffer[65536];
+            int n = 0;
+            while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
+                xml.append(buffer, n);
+            unzCloseCurrentFile(zip);
+        }
+        unzClose(zip);
+        QXmlStreamReader r(xml);
+        while (!r.atEnd()) {
+            if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("pageMargins")) {
+                for (const QXmlStreamAttribute &a : r.attributes())
+                    out.insert(a.name().toString(), a.value().toDouble());
+                break;
+            }
+        }
+        return out;
     }
 
 private slots:
@@ -90,6 +119,26 @@ private slots:
         QCOMPARE(wb->cellText(68, 1), QString());
         // Headings stand in row 8 only.
         QCOMPARE(wb->cellText(66, 5), QStringLiteral("6EA-116"));
+    }
+
+    // Thin top and bottom margins, none at the sides, nor for the page
+    // header and footer.
+    void pageMargins()
+    {
+        eleves(QStringLiteral("6EA"), 2);
+        QString path;
+        QVERIFY_THROWS_NO_EXCEPTION([&] {
+            TWorkbookWriter book;
+            backupexcel::remplir(book, QStringLiteral("6EA"));
+            path = book.save(testOutputDir(QStringLiteral("export")) + QStringLiteral("/liste_formatee_marges.xlsx"));
+        }());
+        const QMap<QString, double> marges = margesDeLaPage(path);
+        QCOMPARE(marges.value(QStringLiteral("left"), -1), 0.0);
+        QCOMPARE(marges.value(QStringLiteral("right"), -1), 0.0);
+        QVERIFY(qAbs(marges.value(QStringLiteral("top"), -1) - 0.5 / 72.0) < 1e-4);
+        QVERIFY(qAbs(marges.value(QStringLiteral("bottom"), -1) - 0.5 / 72.0) < 1e-4);
+        QCOMPARE(marges.value(QStringLiteral("header"), -1), 0.0);
+        QCOMPARE(marges.value(QStringLiteral("footer"), -1), 0.0);
     }
 
     void smallAndFullFirstBlocks_data()
