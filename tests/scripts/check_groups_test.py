@@ -78,9 +78,9 @@ class FileScopeNames(unittest.TestCase):
         # Different counts of arguments cannot meet in one call...
         self.assertNoClash('static int somme(int a) { return a; }',
                            'static int somme(int a, int b) { return a + b; }')
-        self.assertNoClash('namespace { QString texte(const QDate &d) { return {}; } }',
-                           'namespace { QString texte(QComboBox *box) { return {}; } }')
-        # ...but a default argument, a numeric conversion or a reference can.
+        self.assertNoClash('namespace { QString texte(const QDate &d, int n = 0) { return {}; } }',
+                           'namespace { QString texte(const QDate &d, int n, int m) { return {}; } }')
+        # ...but a default argument, a conversion, a base class or a reference can.
         self.assertClash('static int somme(int a, int b = 0) { return a + b; }',
                          'static int somme(int a) { return a; }', 'somme')
         self.assertClash('static QString texte(int v) { return {}; }',
@@ -89,6 +89,8 @@ class FileScopeNames(unittest.TestCase):
                          'static QString nom(QString s) { return s; }', 'nom')
         self.assertClash('static QString nom(const QString &s) { return s; }',
                          'static QString nom(QLatin1String s) { return s; }', 'nom')
+        self.assertClash('namespace { void remplir(QWidget *w) {} }',
+                         'namespace { void remplir(QComboBox *box) {} }', 'remplir')
         # A template may take anything.
         self.assertClash('template <typename T>\nstatic T premier(const QList<T> &l) { return l.first(); }',
                          'static int premier(const QStringList &l, int i) { return i; }', 'premier')
@@ -100,6 +102,8 @@ class FileScopeNames(unittest.TestCase):
         # One signature twice is one function defined twice.
         self.assertClash('namespace ops {\nvoid enregistrer(int id) {}\n}',
                          'namespace ops {\nvoid enregistrer(int autre) {}\n}', 'ops::enregistrer')
+        self.assertNoClash('namespace ops {\nvoid enregistrer(int id) {}\n}',
+                           'namespace ops {\nvoid enregistrer(double montant) {}\n}')
         # A static one meets the other one's calls.
         self.assertClash('namespace ops {\nvoid enregistrer(int id) {}\n}',
                          'namespace ops {\nstatic void enregistrer(long id) {}\n}', 'ops::enregistrer')
@@ -108,12 +112,14 @@ class FileScopeNames(unittest.TestCase):
         self.assertNoClash(
             'TFormA::TFormA(QWidget *p) : QDialog(p), m_rows{1, 2}, m_nom(QStringLiteral("a")) { setup(); }\n'
             'TFormA::~TFormA() = default;\n'
+            'TFormA::Ligne::~Ligne() {}\n'
             'void TFormA::valider() { if (x) { y(); } }\n'
             'int TFormA::s_compteur = 0;\n'
             'bool TCLigne::operator==(const TCLigne &o) const { return true; }\n'
             'TCLigne &TCLigne::operator=(const TCLigne &o) { return *this; }\n',
             'TFormB::TFormB(QWidget *p) : QDialog(p), m_rows{3} {}\n'
             'TFormB::~TFormB() { m_rows.clear(); }\n'
+            'TFormB::Ligne::~Ligne() { delete p; }\n'
             'void TFormB::valider() {}\n'
             'int TFormB::s_compteur = 0;\n'
             'bool TCAutre::operator==(const TCAutre &o) const { return false; }\n')
