@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-using namespace screenui;
-
 TFBanque::TFBanque(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TFBanque"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" - Banques/Caisses"));
@@ -39,8 +37,8 @@ TFBanque::TFBanque(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TF
                  {QStringLiteral("BitBtnFermer"), QStringLiteral("&Fermer")});
 
     PanelEdition = new TEditPanel(this);
-    EditNom = makeEdit(PanelEdition, QStringLiteral("EditNom"), 40);
-    EditNumeroCompte = makeEdit(PanelEdition, QStringLiteral("EditNumeroCompte"), 40);
+    EditNom = screenui::makeEdit(PanelEdition, QStringLiteral("EditNom"), 40);
+    EditNumeroCompte = screenui::makeEdit(PanelEdition, QStringLiteral("EditNumeroCompte"), 40);
     PanelEdition->form()->addRow(QStringLiteral("Nom :"), EditNom);
     PanelEdition->form()->addRow(QStringLiteral("Numéro de compte :"), EditNumeroCompte);
     PanelEdition->setupButtons({QStringLiteral("BitBtnValider"), QStringLiteral("&Valider")},
@@ -81,7 +79,7 @@ TFBanque::TFBanque(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TF
 void TFBanque::CreerCaisseLocale()
 {
     bool created = false;
-    if (attempt([&] { created = banqueops::CreerCaisseLocaleSiAbsente(); }) && created) {
+    if (screenui::attempt([&] { created = banqueops::CreerCaisseLocaleSiAbsente(); }) && created) {
         playSuccessSound();
         refresh();
     }
@@ -184,6 +182,6 @@ void imprimerListeBanques()
     try {
         previewReport(buildListeBanques(session().Annee), QStringLiteral("Liste des banques"));
     } catch (const TAppException &e) {
-        showFailure(e);
+        screenui::showFailure(e);
     }
 }

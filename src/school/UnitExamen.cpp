@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 namespace {
 const QString kErreurExamen = QStringLiteral("Une erreur est survenue. Opération annulée.\r");
 }
@@ -56,11 +54,11 @@ TFormEditExamen::TFormEditExamen(int num, QWidget *parent)
     : TEditDialogBase(num == 0 ? Mode::New : Mode::Edit, parent, QStringLiteral("TFormEditExamen")), Num(num)
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Enregistrer des examens"));
-    EditNom = makeEdit(this, QStringLiteral("EditNom"), 60, true);
+    EditNom = screenui::makeEdit(this, QStringLiteral("EditNom"), 60, true);
     ListBoxSeries = new QListWidget(this);
     ListBoxSeries->setObjectName(QStringLiteral("ListBoxSeries"));
-    QPushButton *inserer = makeButton(this, QStringLiteral("Insérer"), QStringLiteral("BitBtnInserer"));
-    QPushButton *retirer = makeButton(this, QStringLiteral("Retirer"), QStringLiteral("BitBtnRetirer"));
+    QPushButton *inserer = screenui::makeButton(this, QStringLiteral("Insérer"), QStringLiteral("BitBtnInserer"));
+    QPushButton *retirer = screenui::makeButton(this, QStringLiteral("Retirer"), QStringLiteral("BitBtnRetirer"));
     auto *seriesButtons = new QVBoxLayout;
     seriesButtons->addWidget(inserer);
     seriesButtons->addWidget(retirer);
@@ -81,7 +79,7 @@ TFormEditExamen::TFormEditExamen(int num, QWidget *parent)
 void TFormEditExamen::afficher(const QString &nom)
 {
     EditNom->setText(nom);
-    attempt([&] { ListBoxSeries->addItems(examenops::SeriesDe(Num)); }, kErreurExamen);
+    screenui::attempt([&] { ListBoxSeries->addItems(examenops::SeriesDe(Num)); }, kErreurExamen);
 }
 
 void TFormEditExamen::BitBtnInsererClick()

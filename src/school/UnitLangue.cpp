@@ -7,8 +7,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-using namespace screenui;
-
 TFormLangue::TFormLangue(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TFormLangue"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" - Gestion des Langues"));
@@ -57,8 +55,8 @@ void TFormLangue::deleteEntry()
 TFrmDlgLangue::TFrmDlgLangue(bool edit, QWidget *parent)
     : TEditDialogBase(edit ? Mode::Edit : Mode::New, parent, QStringLiteral("TFrmDlgLangue"))
 {
-    EditCode = makeEdit(this, QStringLiteral("EditCode"), 10, true);
-    EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 60);
+    EditCode = screenui::makeEdit(this, QStringLiteral("EditCode"), 10, true);
+    EditLibelle = screenui::makeEdit(this, QStringLiteral("EditLibelle"), 60);
     form()->addRow(QStringLiteral("Code :"), EditCode);
     form()->addRow(QStringLiteral("Libellé :"), EditLibelle);
     setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("&Enregistrer")},

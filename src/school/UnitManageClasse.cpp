@@ -23,8 +23,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 namespace {
 const QString kErreurValider = QStringLiteral("Une erreur est survenue. Opération annulée.\r\n");
 const QString kErreurSupprimer = QStringLiteral("Une erreur est survenue. Opération annulée.\r");
@@ -45,7 +43,7 @@ TFormManageClasse::TFormManageClasse(QWidget *parent) : QDialog(parent)
     ComboBoxCritere = new QComboBox(recherche);
     ComboBoxCritere->setObjectName(QStringLiteral("ComboBoxCritere"));
     ComboBoxCritere->addItems({QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("Niveau")});
-    EditRecherche = makeEdit(recherche, QStringLiteral("EditRecherche"));
+    EditRecherche = screenui::makeEdit(recherche, QStringLiteral("EditRecherche"));
     ComboBoxRechercheNiveau = new QComboBox(recherche);
     ComboBoxRechercheNiveau->setObjectName(QStringLiteral("ComboBoxRechercheNiveau"));
     auto *rlay = new QHBoxLayout(recherche);
@@ -54,34 +52,37 @@ TFormManageClasse::TFormManageClasse(QWidget *parent) : QDialog(parent)
     rlay->addWidget(EditRecherche, 1);
     rlay->addWidget(ComboBoxRechercheNiveau, 1);
 
-    DBGridClasse = makeGrid(this, QStringLiteral("DBGridClasse"),
-                            {QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("Niveau"),
-                             QStringLiteral("Langue"), QStringLiteral("Professeur titulaire"), QStringLiteral("Série"),
-                             QStringLiteral("Examen"), QStringLiteral("Salle"), QStringLiteral("niv")});
+    DBGridClasse = screenui::makeGrid(this, QStringLiteral("DBGridClasse"),
+                                      {QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("Niveau"),
+                                       QStringLiteral("Langue"), QStringLiteral("Professeur titulaire"),
+                                       QStringLiteral("Série"), QStringLiteral("Examen"), QStringLiteral("Salle"),
+                                       QStringLiteral("niv")});
     DBGridClasse->setColumnHidden(ColNiv, true);
-    BitBtnNouvelle = makeButton(this, QStringLiteral("&Nouvelle"), QStringLiteral("BitBtnNouvelle"));
-    BitBtnModifier = makeButton(this, QStringLiteral("&Modifier"), QStringLiteral("BitBtnModifier"));
-    BitBtnSupprimer = makeButton(this, QStringLiteral("&Supprimer"), QStringLiteral("BitBtnSupprimer"));
-    BitBtnImporter = makeButton(this, QStringLiteral("&Importer"), QStringLiteral("BitBtnImporter"));
-    BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    BitBtnNouvelle = screenui::makeButton(this, QStringLiteral("&Nouvelle"), QStringLiteral("BitBtnNouvelle"));
+    BitBtnModifier = screenui::makeButton(this, QStringLiteral("&Modifier"), QStringLiteral("BitBtnModifier"));
+    BitBtnSupprimer = screenui::makeButton(this, QStringLiteral("&Supprimer"), QStringLiteral("BitBtnSupprimer"));
+    BitBtnImporter = screenui::makeButton(this, QStringLiteral("&Importer"), QStringLiteral("BitBtnImporter"));
+    BitBtnFermer = screenui::makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
 
     PanelEdition = new QGroupBox(this);
     PanelEdition->setObjectName(QStringLiteral("PanelEdition"));
-    EditCode = makeEdit(PanelEdition, QStringLiteral("EditCode"), 15, true);
-    EditLibelle = makeEdit(PanelEdition, QStringLiteral("EditLibelle"), 40);
+    EditCode = screenui::makeEdit(PanelEdition, QStringLiteral("EditCode"), 15, true);
+    EditLibelle = screenui::makeEdit(PanelEdition, QStringLiteral("EditLibelle"), 40);
     ComboBoxNiveau = new QComboBox(PanelEdition);
     ComboBoxNiveau->setObjectName(QStringLiteral("ComboBoxNiveau"));
-    BitBtnNouveauNiveau = makeButton(PanelEdition, QStringLiteral("+"), QStringLiteral("BitBtnNouveauNiveau"));
+    BitBtnNouveauNiveau =
+        screenui::makeButton(PanelEdition, QStringLiteral("+"), QStringLiteral("BitBtnNouveauNiveau"));
     BitBtnNouveauNiveau->setToolTip(QStringLiteral("Nouveau niveau"));
-    EditExamen = makeEdit(PanelEdition, QStringLiteral("EditExamen"));
+    EditExamen = screenui::makeEdit(PanelEdition, QStringLiteral("EditExamen"));
     EditExamen->setReadOnly(true);
     ComboBoxSerie = new QComboBox(PanelEdition);
     ComboBoxSerie->setObjectName(QStringLiteral("ComboBoxSerie"));
     ComboBoxLangue = new QComboBox(PanelEdition);
     ComboBoxLangue->setObjectName(QStringLiteral("ComboBoxLangue"));
-    BitBtnValider = makeButton(PanelEdition, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
-    BitBtnAnnuler = makeButton(PanelEdition, QStringLiteral("&Annuler"), QStringLiteral("BitBtnAnnuler"));
-    BitBtnFermerPanel = makeButton(PanelEdition, QStringLiteral("Fe&rmer"), QStringLiteral("BitBtnFermerPanel"));
+    BitBtnValider = screenui::makeButton(PanelEdition, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
+    BitBtnAnnuler = screenui::makeButton(PanelEdition, QStringLiteral("&Annuler"), QStringLiteral("BitBtnAnnuler"));
+    BitBtnFermerPanel =
+        screenui::makeButton(PanelEdition, QStringLiteral("Fe&rmer"), QStringLiteral("BitBtnFermerPanel"));
 
     auto *niveauRow = new QHBoxLayout;
     niveauRow->addWidget(ComboBoxNiveau, 1);
@@ -116,7 +117,7 @@ TFormManageClasse::TFormManageClasse(QWidget *parent) : QDialog(parent)
     ComboBoxCritere->setCurrentIndex(1);
     ComboBoxRechercheNiveau->setVisible(false);
     ChargerNiveaux();
-    attempt([&] {
+    screenui::attempt([&] {
         TCLangue::LoadComboboxLangue(ComboBoxLangue, session().Annee);
         ComboBoxLangue->setCurrentIndex(-1);
     });
@@ -170,7 +171,7 @@ void TFormManageClasse::ChargerNiveaux()
 {
     const QSignalBlocker b1(ComboBoxNiveau);
     const QSignalBlocker b2(ComboBoxRechercheNiveau);
-    attempt([&] {
+    screenui::attempt([&] {
         TCNiveau::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, -1, false);
         TCNiveau::LoadComboboxNiveau(ComboBoxRechercheNiveau, session().Annee, -1, false);
     });
@@ -189,10 +190,10 @@ void TFormManageClasse::CritereChange()
 void TFormManageClasse::Rafraichir()
 {
     const TCNiveau *n = combo::current<TCNiveau>(ComboBoxRechercheNiveau);
-    attempt([&] {
+    screenui::attempt([&] {
         QSqlQuery q = classeops::Rechercher(ComboBoxCritere->currentIndex(), EditRecherche->text(),
                                             n ? n->GetCode() : QString(), Trich, Trisens);
-        fillGrid(DBGridClasse, q);
+        screenui::fillGrid(DBGridClasse, q);
     });
 }
 
@@ -219,7 +220,7 @@ void TFormManageClasse::TitreColonneClick(int column)
 void TFormManageClasse::NiveauChange()
 {
     const TCNiveau *n = combo::current<TCNiveau>(ComboBoxNiveau);
-    attempt([&] {
+    screenui::attempt([&] {
         if (!n) {
             TCSerie::FreeComboboxSerie(ComboBoxSerie);
             EditExamen->clear();
@@ -276,14 +277,14 @@ void TFormManageClasse::BitBtnNouvelleClick()
 
 void TFormManageClasse::BitBtnModifierClick()
 {
-    const int row = selectedRow(DBGridClasse);
+    const int row = screenui::selectedRow(DBGridClasse);
     if (row < 0) {
         playFailureSound();
         prompts().error(kEnsembleVide);
         return;
     }
-    const QString code = cell(DBGridClasse, row, ColCode).toString();
-    attempt([&] {
+    const QString code = screenui::cell(DBGridClasse, row, ColCode).toString();
+    screenui::attempt([&] {
         const auto c = TCClasse::FindByCode(code);
         if (!c)
             throw TRefusal(QStringLiteral("La classe ") + code + QStringLiteral(" n'existe plus."), TRefusal::Kind::Warning);
@@ -342,7 +343,7 @@ void TFormManageClasse::BitBtnValiderClick()
     if (const TCSerie *se = combo::current<TCSerie>(ComboBoxSerie); se && se->GetNum() > 0)
         s.numSerie = se->GetNum();
     const bool creation = Bouton == 0;
-    const bool ok = attempt([&] { creation ? classeops::Creer(s) : classeops::Modifier(s); }, kErreurValider);
+    const bool ok = screenui::attempt([&] { creation ? classeops::Creer(s) : classeops::Modifier(s); }, kErreurValider);
     if (!ok)
         return;
     playSuccessSound();
@@ -358,18 +359,18 @@ void TFormManageClasse::BitBtnValiderClick()
 
 void TFormManageClasse::BitBtnSupprimerClick()
 {
-    const int row = selectedRow(DBGridClasse);
+    const int row = screenui::selectedRow(DBGridClasse);
     if (row < 0) {
         playFailureSound();
         prompts().warning(kEnsembleVide);
         return;
     }
-    const QString code = cell(DBGridClasse, row, ColCode).toString();
-    if (!attempt([&] { classeops::VerifierSuppression(code); }))
+    const QString code = screenui::cell(DBGridClasse, row, ColCode).toString();
+    if (!screenui::attempt([&] { classeops::VerifierSuppression(code); }))
         return;
     if (!prompts().question(QStringLiteral("Confirmez-vous cette suppression ?")))
         return;
-    if (attempt([&] { classeops::Supprimer(code); }, kErreurSupprimer))
+    if (screenui::attempt([&] { classeops::Supprimer(code); }, kErreurSupprimer))
         playSuccessSound();
     Rafraichir();
 }

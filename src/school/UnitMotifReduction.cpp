@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-using namespace screenui;
-
 namespace {
 QDate today()
 {
@@ -31,7 +29,7 @@ TFormGestionMotifReduction::TFormGestionMotifReduction(QWidget *parent)
     : TListScreenBase(parent, QStringLiteral("TFormGestionMotifReduction"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" - Paramétrer les modtifs de réduction"));
-    EditNom = makeEdit(this, QStringLiteral("EditNom"), 100);
+    EditNom = screenui::makeEdit(this, QStringLiteral("EditNom"), 100);
     filterRow()->addWidget(new QLabel(QStringLiteral("Nom :"), this));
     filterRow()->addWidget(EditNom);
     setupGrid(QStringLiteral("DBGridMotif"),
@@ -67,7 +65,7 @@ void TFormGestionMotifReduction::modifyEntry()
         return;
     auto *d = new TFormEditMotifReduction(this);
     d->setWindowTitle(applicationTitle() + QStringLiteral(" -- Modifier un motif de réduction"));
-    if (!attempt([&] { d->initialiser(cell(row, 0).toInt()); })) {
+    if (!screenui::attempt([&] { d->initialiser(cell(row, 0).toInt()); })) {
         delete d;
         return;
     }
@@ -92,11 +90,11 @@ void TFormGestionMotifReduction::deleteEntry()
 TFormEditMotifReduction::TFormEditMotifReduction(QWidget *parent)
     : TEditDialogBase(Mode::New, parent, QStringLiteral("TFormEditMotifReduction"))
 {
-    EditMotif = makeEdit(this, QStringLiteral("EditMotif"), 100);
+    EditMotif = screenui::makeEdit(this, QStringLiteral("EditMotif"), 100);
     ComboBoxType = new QComboBox(this);
     ComboBoxType->setObjectName(QStringLiteral("ComboBoxType"));
     ComboBoxType->addItems({TCMotifReduction::MontantVariable, TCMotifReduction::Pourcentage});
-    EditValeur = makeEdit(this, QStringLiteral("EditValeur"), 20);
+    EditValeur = screenui::makeEdit(this, QStringLiteral("EditValeur"), 20);
     LabelExplication = new QLabel(this);
     LabelExplication->setObjectName(QStringLiteral("LabelExplication"));
     CheckBoxAucuneDateLimite = new QCheckBox(QStringLiteral("Aucune date limite"), this);

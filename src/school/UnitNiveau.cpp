@@ -15,8 +15,6 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-using namespace screenui;
-
 namespace {
 // Sortable grid columns and the fields they sort by.
 const QStringList kChamps{QStringLiteral("code"), QStringLiteral("nom"), QStringLiteral("ordre"), QString(),
@@ -35,8 +33,8 @@ TFormManageNiveau::TFormManageNiveau(QWidget *parent) : TListScreenBase(parent, 
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" - Gestion des niveaux"));
     setWriteRight(QStringLiteral("GESTION_NIVEAUX"));
-    EditRechercheCode = makeEdit(this, QStringLiteral("EditRechercheCode"), 10, true);
-    EditRechercheLibelle = makeEdit(this, QStringLiteral("EditRechercheLibelle"), 60, true);
+    EditRechercheCode = screenui::makeEdit(this, QStringLiteral("EditRechercheCode"), 10, true);
+    EditRechercheLibelle = screenui::makeEdit(this, QStringLiteral("EditRechercheLibelle"), 60, true);
     filterRow()->addWidget(new QLabel(QStringLiteral("Code :"), this));
     filterRow()->addWidget(EditRechercheCode);
     filterRow()->addWidget(new QLabel(QStringLiteral("Libellé :"), this));
@@ -53,9 +51,9 @@ TFormManageNiveau::TFormManageNiveau(QWidget *parent) : TListScreenBase(parent, 
                  {QStringLiteral("BitBtnFermer"), QStringLiteral("&Fermer")});
 
     PanelEdition = new TEditPanel(this);
-    EditCode = makeEdit(PanelEdition, QStringLiteral("EditCode"), 10);
-    EditLibelle = makeEdit(PanelEdition, QStringLiteral("EditLibelle"), 40);
-    EditNiveauPrecedent = makeEdit(PanelEdition, QStringLiteral("EditNiveauPrecedent"));
+    EditCode = screenui::makeEdit(PanelEdition, QStringLiteral("EditCode"), 10);
+    EditLibelle = screenui::makeEdit(PanelEdition, QStringLiteral("EditLibelle"), 40);
+    EditNiveauPrecedent = screenui::makeEdit(PanelEdition, QStringLiteral("EditNiveauPrecedent"));
     EditNiveauPrecedent->setReadOnly(true);
     ComboBoxSection = new QComboBox(PanelEdition);
     ComboBoxSection->setObjectName(QStringLiteral("ComboBoxSection"));
@@ -114,7 +112,7 @@ TFormManageNiveau::TFormManageNiveau(QWidget *parent) : TListScreenBase(parent, 
             AfficherNiveauPrecedent();
     });
 
-    attempt([&] { TCSection::LoadCombobox(ComboBoxSection, session().Annee, false); });
+    screenui::attempt([&] { TCSection::LoadCombobox(ComboBoxSection, session().Annee, false); });
     resize(680, 520);
     refresh();
 }
@@ -149,7 +147,7 @@ int TFormManageNiveau::sectionChoisie() const
 
 void TFormManageNiveau::AfficherNiveauPrecedent()
 {
-    attempt([&] {
+    screenui::attempt([&] {
         if (PanelEdition->isNew()) {
             const niveauops::Precedent p = niveauops::PrecedentPourCreation(sectionChoisie());
             EditNiveauPrecedent->setText(p.nom);
@@ -210,9 +208,9 @@ TFormCreateNewNiveau::TFormCreateNewNiveau(QWidget *parent)
     : TEditDialogBase(Mode::New, parent, QStringLiteral("TFormCreateNewNiveau"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" - Nouveau niveau"));
-    EditCode = makeEdit(this, QStringLiteral("EditCode"), 10);
-    EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 40);
-    EditNiveauPrecedent = makeEdit(this, QStringLiteral("EditNiveauPrecedent"));
+    EditCode = screenui::makeEdit(this, QStringLiteral("EditCode"), 10);
+    EditLibelle = screenui::makeEdit(this, QStringLiteral("EditLibelle"), 40);
+    EditNiveauPrecedent = screenui::makeEdit(this, QStringLiteral("EditNiveauPrecedent"));
     EditNiveauPrecedent->setReadOnly(true);
     ComboBoxSection = new QComboBox(this);
     ComboBoxSection->setObjectName(QStringLiteral("ComboBoxSection"));
@@ -224,7 +222,7 @@ TFormCreateNewNiveau::TFormCreateNewNiveau(QWidget *parent)
                  {QStringLiteral("BitBtnAnnuler"), QStringLiteral("&Annuler")});
     // One level per opening: the dialog closes once it is created.
     options().closeAfterNew = true;
-    attempt([&] {
+    screenui::attempt([&] {
         TCSection::LoadCombobox(ComboBoxSection, session().Annee, false);
         ComboBoxSection->model()->sort(0);
         ComboBoxSection->setCurrentIndex(-1);
@@ -247,7 +245,7 @@ void TFormCreateNewNiveau::AfficherNiveauPrecedent()
 {
     // The rank follows the chosen section, not the highest rank of the school.
     const TCSection *s = combo::current<TCSection>(ComboBoxSection);
-    attempt([&] {
+    screenui::attempt([&] {
         const niveauops::Precedent p = niveauops::PrecedentPourCreation(s ? s->GetId() : 0);
         EditNiveauPrecedent->setText(p.nom);
         OrdreCourant = p.ordre;

@@ -9,8 +9,6 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-using namespace screenui;
-
 namespace {
 const QString kCapaciteParDefaut = QStringLiteral("45");
 }
@@ -18,7 +16,7 @@ const QString kCapaciteParDefaut = QStringLiteral("45");
 TFormSalle::TFormSalle(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TFormSalle"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" - Gestion des salles de classe"));
-    EditRecherche = makeEdit(this, QStringLiteral("EditRecherche"), 40, true);
+    EditRecherche = screenui::makeEdit(this, QStringLiteral("EditRecherche"), 40, true);
     filterRow()->addWidget(new QLabel(QStringLiteral("Recherche"), this));
     filterRow()->addWidget(EditRecherche);
     lockWhileEditing(EditRecherche);
@@ -30,8 +28,8 @@ TFormSalle::TFormSalle(QWidget *parent) : TListScreenBase(parent, QStringLiteral
                  {QStringLiteral("BitBtnFermer"), QStringLiteral("&Fermer")});
 
     PanelEdition = new TEditPanel(this);
-    EditNom = makeEdit(PanelEdition, QStringLiteral("EditNom"), 40);
-    EditCapacite = makeEdit(PanelEdition, QStringLiteral("EditCapacite"), 6);
+    EditNom = screenui::makeEdit(PanelEdition, QStringLiteral("EditNom"), 40);
+    EditCapacite = screenui::makeEdit(PanelEdition, QStringLiteral("EditCapacite"), 6);
     PanelEdition->form()->addRow(QStringLiteral("Nom :"), EditNom);
     PanelEdition->form()->addRow(QStringLiteral("Capacité :"), EditCapacite);
     PanelEdition->setupButtons({QStringLiteral("BitBtnValider"), QStringLiteral("&Valider")},
@@ -52,7 +50,7 @@ TFormSalle::TFormSalle(QWidget *parent) : TListScreenBase(parent, QStringLiteral
     };
     // Cancel puts back the selected room's values.
     hooks.cancel = [this] {
-        if (const int row = selectedRow(grid()); row >= 0)
+        if (const int row = screenui::selectedRow(grid()); row >= 0)
             afficherLigne(row);
     };
     hooks.close = [this] {

@@ -10,8 +10,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-using namespace screenui;
-
 TFormSection::TFormSection(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TFormSection"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" - Gestion des Sections"));
@@ -65,8 +63,8 @@ void TFormSection::deleteEntry()
 TFrmDlgSection::TFrmDlgSection(bool edit, QWidget *parent)
     : TEditDialogBase(edit ? Mode::Edit : Mode::New, parent, QStringLiteral("TFrmDlgSection"))
 {
-    EditCode = makeEdit(this, QStringLiteral("EditCode"), 10, true);
-    EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 100);
+    EditCode = screenui::makeEdit(this, QStringLiteral("EditCode"), 10, true);
+    EditLibelle = screenui::makeEdit(this, QStringLiteral("EditLibelle"), 100);
     ComboBoxLangue = new QComboBox(this);
     ComboBoxLangue->setObjectName(QStringLiteral("ComboBoxLangue"));
     form()->addRow(QStringLiteral("Code :"), EditCode);
@@ -84,7 +82,7 @@ TFrmDlgSection::~TFrmDlgSection() { TCLangue::FreeComboboxLangue(ComboBoxLangue)
 
 void TFrmDlgSection::chargerLangues(int idLangue)
 {
-    attempt([&] {
+    screenui::attempt([&] {
         TCLangue::LoadComboboxLangue(ComboBoxLangue, session().Annee);
         if (idLangue <= 0)
             return;

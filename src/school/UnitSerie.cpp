@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-using namespace screenui;
-
 namespace {
 const QString kErreur = QStringLiteral("Une erreur est survenue. Opération annulée.\r");
 }
@@ -60,7 +58,7 @@ TEditSerieEditSerie::TEditSerieEditSerie(int num, const QString &nom, QWidget *p
     : TEditDialogBase(num == 0 ? Mode::New : Mode::Edit, parent, QStringLiteral("TEditSerieEditSerie")), Num(num)
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Enregistrer des séries"));
-    EditNom = makeEdit(this, QStringLiteral("EditNom"), 60, true);
+    EditNom = screenui::makeEdit(this, QStringLiteral("EditNom"), 60, true);
     EditNom->setText(nom);
     form()->addRow(QStringLiteral("Nom :"), EditNom);
     setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("&Enregistrer")},

@@ -7,14 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 bool TEditFlow::save()
 {
-    const Outcome outcome = run([&] { writeEntry(); }, failurePrefix());
-    if (outcome == Outcome::Refused)
+    const screenui::Outcome outcome = screenui::run([&] { writeEntry(); }, failurePrefix());
+    if (outcome == screenui::Outcome::Refused)
         return false;
-    if (outcome == Outcome::Failed) {
+    if (outcome == screenui::Outcome::Failed) {
         if (!isNew() && m_options.closeEditOnFailure)
             finishEdit();
         return false;
@@ -44,11 +42,11 @@ void TEditDialogBase::setupButtons(const TButtonSpec &save, const TButtonSpec &c
 {
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_save = makeButton(this, save.text, save.name);
+    m_save = screenui::makeButton(this, save.text, save.name);
     buttons->addWidget(m_save);
     connect(m_save, &QPushButton::clicked, this, [this] { this->save(); });
     if (!cancel.name.isEmpty()) {
-        m_cancel = makeButton(this, cancel.text, cancel.name);
+        m_cancel = screenui::makeButton(this, cancel.text, cancel.name);
         buttons->addWidget(m_cancel);
         connect(m_cancel, &QPushButton::clicked, this, &QDialog::close);
     }
@@ -70,11 +68,11 @@ TEditPanel::TEditPanel(QWidget *parent, const QString &objectName) : QGroupBox(p
 void TEditPanel::setupButtons(const TButtonSpec &save, const TButtonSpec &cancel, const TButtonSpec &close)
 {
     m_buttons->addStretch();
-    m_save = makeButton(this, save.text, save.name);
+    m_save = screenui::makeButton(this, save.text, save.name);
     m_buttons->addWidget(m_save);
     connect(m_save, &QPushButton::clicked, this, [this] { this->save(); });
     if (!cancel.name.isEmpty()) {
-        m_cancel = makeButton(this, cancel.text, cancel.name);
+        m_cancel = screenui::makeButton(this, cancel.text, cancel.name);
         m_buttons->addWidget(m_cancel);
         connect(m_cancel, &QPushButton::clicked, this, [this] {
             if (m_hooks.cancel)
@@ -82,7 +80,7 @@ void TEditPanel::setupButtons(const TButtonSpec &save, const TButtonSpec &cancel
         });
     }
     if (!close.name.isEmpty()) {
-        m_close = makeButton(this, close.text, close.name);
+        m_close = screenui::makeButton(this, close.text, close.name);
         m_buttons->addWidget(m_close);
         connect(m_close, &QPushButton::clicked, this, [this] {
             if (m_hooks.close)

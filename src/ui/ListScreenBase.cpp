@@ -10,8 +10,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 TListScreenBase::TListScreenBase(QWidget *parent, const QString &objectName) : QDialog(parent)
 {
     setObjectName(objectName);
@@ -27,7 +25,7 @@ void TListScreenBase::runScreen(QDialog *d) { modal::run(d); }
 QTableWidget *TListScreenBase::setupGrid(const QString &name, const QStringList &headers, const QList<int> &hiddenColumns)
 {
     Q_ASSERT(!m_grid);
-    m_grid = makeGrid(this, name, headers);
+    m_grid = screenui::makeGrid(this, name, headers);
     for (int c : hiddenColumns)
         m_grid->setColumnHidden(c, true);
     // Between the filter row and the button row.
@@ -41,7 +39,7 @@ void TListScreenBase::setupButtons(const TButtonSpec &nouveau, const TButtonSpec
     auto make = [this](const TButtonSpec &spec, void (TListScreenBase::*slot)()) -> QPushButton * {
         if (spec.name.isEmpty())
             return nullptr;
-        QPushButton *b = makeButton(this, spec.text, spec.name);
+        QPushButton *b = screenui::makeButton(this, spec.text, spec.name);
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
@@ -54,7 +52,7 @@ void TListScreenBase::setupButtons(const TButtonSpec &nouveau, const TButtonSpec
     m_extraIndex = m_buttonRow->count();
     m_buttonRow->addStretch();
     if (!fermer.name.isEmpty()) {
-        m_close = makeButton(this, fermer.text, fermer.name);
+        m_close = screenui::makeButton(this, fermer.text, fermer.name);
         connect(m_close, &QPushButton::clicked, this, &QDialog::close);
         m_buttonRow->addWidget(m_close);
     }
@@ -62,7 +60,7 @@ void TListScreenBase::setupButtons(const TButtonSpec &nouveau, const TButtonSpec
 
 QPushButton *TListScreenBase::addButton(const TButtonSpec &spec, bool writeButton)
 {
-    QPushButton *b = makeButton(this, spec.text, spec.name);
+    QPushButton *b = screenui::makeButton(this, spec.text, spec.name);
     m_buttonRow->insertWidget(m_extraIndex++, b);
     if (writeButton) {
         m_extraWrite << b;
@@ -84,7 +82,7 @@ void TListScreenBase::setQuerySource(std::function<QSqlQuery()> source)
     m_rows = nullptr;
 }
 
-void TListScreenBase::setRowSource(std::function<TGridRows()> source)
+void TListScreenBase::setRowSource(std::function<screenui::TGridRows()> source)
 {
     m_rows = std::move(source);
     m_query = nullptr;
@@ -115,19 +113,19 @@ void TListScreenBase::refresh()
 {
     if (!m_grid)
         return;
-    attempt([&] {
+    screenui::attempt([&] {
         if (m_query) {
             QSqlQuery q = m_query();
-            fillGrid(m_grid, q);
+            screenui::fillGrid(m_grid, q);
         } else if (m_rows) {
-            fillGrid(m_grid, m_rows());
+            screenui::fillGrid(m_grid, m_rows());
         }
     }, m_failurePrefix);
 }
 
 int TListScreenBase::requireSelection(const QString &message) const
 {
-    const int row = m_grid ? selectedRow(m_grid) : -1;
+    const int row = m_grid ? screenui::selectedRow(m_grid) : -1;
     if (row < 0)
         prompts().warning(message);
     return row;
@@ -140,11 +138,11 @@ bool TListScreenBase::deleteSelected(const TDeletion &d)
     const int row = requireSelection(d.noSelection);
     if (row < 0)
         return false;
-    if (d.check && !attempt([&] { d.check(row); }, m_failurePrefix))
+    if (d.check && !screenui::attempt([&] { d.check(row); }, m_failurePrefix))
         return false;
     if (d.confirmation && !prompts().question(d.confirmation(row)))
         return false;
-    const bool ok = attempt([&] { d.operation(row); }, m_failurePrefix);
+    const bool ok = screenui::attempt([&] { d.operation(row); }, m_failurePrefix);
     if (ok && d.successSound)
         playSuccessSound();
     refresh();

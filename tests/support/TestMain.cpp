@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,9 +10,9 @@
 #include <vector>
 
 namespace {
-std::map<std::string, testmain::RunFunction> &registry()
+std::map<std::string, testmain::Entry> &registry()
 {
-    static std::map<std::string, testmain::RunFunction> tests;
+    static std::map<std::string, testmain::Entry> tests;
     return tests;
 }
 
@@ -31,16 +33,16 @@ int usage(const char *program, const std::string &name)
     if (!name.empty())
         std::fprintf(stderr, "No test named %s in %s\n", name.c_str(), program);
     std::fprintf(stderr, "usage: %s TEST [Qt Test options]\nTests in this program:\n", program);
-    for (const auto &[name, run] : registry())
+    for (const auto &[name, entry] : registry())
         std::fprintf(stderr, "  %s\n", name.c_str());
     return 2;
 }
 } // namespace
 
-bool testmain::add(const char *file, RunFunction run)
+bool testmain::add(const char *file, const Entry &entry)
 {
     const std::string name = baseName(file);
-    if (!registry().emplace(name, run).second) {
+    if (!registry().emplace(name, entry).second) {
         std::fprintf(stderr, "Two tests named %s in one program\n", name.c_str());
         std::abort();
     }
@@ -67,5 +69,24 @@ int main(int argc, char **argv)
         args.push_back(argv[i]);
     args.push_back(nullptr);
     setenv(testmain::kNameVariable, name.c_str(), 1);
-    return it->second(int(args.size()) - 1, args.data());
+
+    // What QTEST_MAIN does, with the test chosen at run time. The application
+    // may take its own options out of the arguments before Qt Test reads them.
+    // No source path is set for QFINDTESTDATA: the tests find their data
+    // through the environment.
+    const testmain::Entry &test = it->second;
+    int count = int(args.size()) - 1;
+    char **arguments = args.data();
+    if (test.initMain)
+        test.initMain();
+    if (test.deskVariable && qEnvironmentVariableIsSet(test.deskVariable))
+        return test.desk(count, arguments);
+    if (test.application == testmain::Application::Core) {
+        QCoreApplication app(count, arguments);
+        app.setAttribute(Qt::AA_Use96Dpi, true);
+        return test.run(count, arguments);
+    }
+    QApplication app(count, arguments);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    return test.run(count, arguments);
 }
