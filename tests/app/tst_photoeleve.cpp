@@ -1,5 +1,5 @@
 #include "ScreenTest.h"
-#include "students/StudentFixture.h"
+#include "StudentFixture.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "app/AccueilU.h"

@@ -5,7 +5,7 @@
 #include "core/Session.h"
 #include "core/TransactionGuard.h"
 #include "core/TransactionOutcome.h"
-#include "payments/CutProxy.h"
+#include "CutProxy.h"
 
 #include <QTcpServer>
 #include <QtTest>

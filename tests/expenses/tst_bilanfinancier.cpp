@@ -1,4 +1,4 @@
-#include "../payments/PaymentFixture.h"
+#include "PaymentFixture.h"
 #include "ExpenseFixture.h"
 #include "ScreenTest.h"
 #include "TestDatabase.h"

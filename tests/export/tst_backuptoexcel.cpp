@@ -5,7 +5,7 @@
 #include "export/UnitBackupToExcel.h"
 #include "reports/WorkbookReader.h"
 #include "reports/WorkbookWriter.h"
-#include "students/StudentFixture.h"
+#include "StudentFixture.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "export/PhotoData.h"
 #include "export/UnitGenerateDataForVeltorPhoto.h"
 #include "export/UnitHttpRequestUtils.h"
-#include "students/StudentFixture.h"
+#include "StudentFixture.h"
 
 #include <QFile>
 #include <QJsonArray>

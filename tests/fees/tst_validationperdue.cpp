@@ -7,7 +7,7 @@
 #include "core/TransactionOutcome.h"
 #include "fees/FraisParEleve.h"
 #include "fees/UniteCFrais.h"
-#include "payments/CutProxy.h"
+#include "CutProxy.h"
 #include "school/UniteCMotifReduction.h"
 #include "ui/ScreenHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "fees/FeesFixture.h"
+#include "FeesFixture.h"
 #include "ScreenTest.h"
 #include "StudentFixture.h"
 #include "TestDatabase.h"

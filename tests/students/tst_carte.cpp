@@ -1,8 +1,8 @@
 #include "ScreenTest.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
-#include "fees/FeesFixture.h"
-#include "students/StudentFixture.h"
+#include "FeesFixture.h"
+#include "StudentFixture.h"
 
 #include "core/Session.h"
 #include "core/UnitParametre.h"

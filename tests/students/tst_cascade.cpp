@@ -1,4 +1,4 @@
-#include "../payments/CutProxy.h"
+#include "CutProxy.h"
 #include "ScreenTest.h"
 #include "StudentFixture.h"
 #include "TestDatabase.h"

@@ -6,7 +6,7 @@
 #include "core/AppException.h"
 #include "core/ReferenceRules.h"
 #include "core/Session.h"
-#include "fees/FeesFixture.h"
+#include "FeesFixture.h"
 #include "fees/FraisParEleve.h"
 #include "fees/Standing.h"
 #include "students/EnregEleve.h"

@@ -5,7 +5,7 @@
 #include "core/ALDataModuleU.h"
 #include "core/ReferenceRules.h"
 #include "core/Session.h"
-#include "fees/FeesFixture.h"
+#include "FeesFixture.h"
 #include "fees/FraisParEleve.h"
 #include "fees/Standing.h"
 #include "reports/WorkbookWriter.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "TestDatabase.h"
-#include "students/StudentFixture.h"
+#include "StudentFixture.h"
 
 #include <QDate>
 #include <QList>
