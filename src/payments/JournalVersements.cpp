@@ -682,15 +682,6 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     };
     QList<double> xa, la;
     placer(colsAutres, w, xa, la);
-    int premierAutre = -1;
-    for (int i = 0; i < rows.rowCount() && premierAutre < 0; ++i)
-        if (rows.row(i).value(QStringLiteral("row_type")).toInt() == 2)
-            premierAutre = i;
-    // Which band ran its hook last. The heading "Autres recettes" brings the
-    // other incomes' column heads with it: a page it opens needs no others,
-    // but a page that begins with other incomes further down does.
-    enum { Ligne, TitreAutres };
-    auto dernier = std::make_shared<int>(Ligne);
 
     // Column heads of each page: the payments' over payments, the other
     // incomes' own over other incomes.
@@ -701,17 +692,6 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
         tetesVersement << QStringLiteral("QRLabel") + c.nom;
     for (const Colonne &c : colsAutres)
         tetesAutres << QStringLiteral("QRLabel") + c.nom;
-    head->setBeforePrint([autre, premierAutre, dernier, tetesVersement, tetesAutres](TBandPrint &p) {
-        const bool a = p.ctx.rowIndex >= 0 && autre(p.ctx);
-        if (a && p.ctx.rowIndex == premierAutre && *dernier == TitreAutres) {
-            p.hide();
-            return;
-        }
-        for (const QString &n : tetesVersement)
-            p.setElementVisible(n, !a);
-        for (const QString &n : tetesAutres)
-            p.setElementVisible(n, a);
-    });
 
     const QFont bold = reportFont(9, true);
     const QFont normal = reportFont(8);
@@ -725,12 +705,23 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
                  reportFont(11, true));
     entetes(report, colsAutres, xa, la, th, 10);
     // From the second group on: before other incomes that follow payments.
-    th->setBeforePrint([autre, dernier](TBandPrint &p) {
-        if (!autre(p.ctx) || p.ctx.rowIndex <= 0) {
+    th->setBeforePrint([autre](TBandPrint &p) {
+        if (!autre(p.ctx) || p.ctx.rowIndex <= 0)
+            p.hide();
+    });
+    // The heading brings the other incomes' column heads with it: a page it
+    // opens needs no others, but a page that begins with other incomes
+    // further down does.
+    head->setBeforePrint([autre, th, tetesVersement, tetesAutres](TBandPrint &p) {
+        if (p.ctx.opening == th) {
             p.hide();
             return;
         }
-        *dernier = TitreAutres;
+        const bool a = p.ctx.rowIndex >= 0 && autre(p.ctx);
+        for (const QString &n : tetesVersement)
+            p.setElementVisible(n, !a);
+        for (const QString &n : tetesAutres)
+            p.setElementVisible(n, a);
     });
 
     TReportGroup *groupe = report.addGroup([](const QVariantMap &r) {
@@ -740,7 +731,6 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     TReportBand *gh = groupe->header(8);
     gh->addField(QStringLiteral("QRDBTextGroupe"), QStringLiteral("group_label"), QRectF(0, 1, w, 7), {},
                  reportFont(10, true));
-    gh->setBeforePrint([dernier](TBandPrint &) { *dernier = Ligne; });
     // The sub-total sits under the amounts of its own rows.
     TReportBand *gf = groupe->footer(8);
     const auto sousTotal = [](const TReportContext &c) { return QVariant(c.sum(QStringLiteral("montant"))); };
@@ -753,8 +743,7 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
     gf->addExpression(QStringLiteral("QRExprSousTotalAutre"), sousTotal, QRectF(xa.at(1), 1, la.at(1), 6), Montant, bold,
                       droite)
         ->setBorders(TReportElement::Top);
-    gf->setBeforePrint([autre, dernier](TBandPrint &p) {
-        *dernier = Ligne;
+    gf->setBeforePrint([autre](TBandPrint &p) {
         const bool a = autre(p.ctx);
         p.setElementVisible(QStringLiteral("QRLabelSousTotal"), !a);
         p.setElementVisible(QStringLiteral("QRExprSousTotal"), !a);
@@ -797,8 +786,7 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
             e->setWordWrap(true);
         elementsAutre << name;
     }
-    detail->setBeforePrint([autre, dernier, elementsVersement, elementsAutre](TBandPrint &p) {
-        *dernier = Ligne;
+    detail->setBeforePrint([autre, elementsVersement, elementsAutre](TBandPrint &p) {
         const bool a = autre(p.ctx);
         for (const QString &n : elementsVersement)
             p.setElementVisible(n, !a);

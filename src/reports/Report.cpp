@@ -467,29 +467,31 @@ public:
                 groupStart[g] = i;
                 // An inner group never runs past its outer one.
                 groupLast[g] = groupEnd(g, i, g > 0 ? groupLast[g - 1] : n - 1);
-                const int end = groupLast[g];
+            }
+            ++recordNo;
+            TReportContext rowCtx = ctx;
+            rowCtx.rowIndex = i;
+            rowCtx.recordNo = recordNo;
+            if (!groups.empty()) {
+                rowCtx.firstRow = groupStart.back();
+                rowCtx.lastRow = groupLast.back();
+            }
+            if (changed < int(groups.size()))
+                keepHeadersWithRow(ctx, i, changed, groupLast, rowCtx, details);
+            for (int g = changed; g < int(groups.size()); ++g) {
                 if (const TReportBand *h = groups[g]->headerBand(); h && h->visible()) {
-                    TReportContext c = ctx;
-                    c.rowIndex = i;
-                    c.firstRow = i;
-                    c.lastRow = end;
-                    if (h->newPageBefore() && m_placedOnPage)
+                    TReportContext c = headerContext(ctx, i, groupLast[g]);
+                    if (h->newPageBefore() && m_placedOnPage) {
+                        c.opening = h;
                         newPage(c);
+                        c.opening = nullptr;
+                    }
                     place(*h, c, true);
                 }
             }
-            ++recordNo;
             bool printed = false;
-            for (const TReportBand *d : details) {
-                TReportContext c = ctx;
-                c.rowIndex = i;
-                c.recordNo = recordNo;
-                if (!groups.empty()) {
-                    c.firstRow = groupStart.back();
-                    c.lastRow = groupLast.back();
-                }
-                printed = place(*d, c, true) || printed;
-            }
+            for (const TReportBand *d : details)
+                printed = place(*d, rowCtx, true) || printed;
             if (printed)
                 ++m_rowsOnPage;
             m_lastRow = i;
@@ -534,6 +536,90 @@ private:
         while (end < limit && group.key(data.row(end + 1)) == key)
             ++end;
         return end;
+    }
+
+    static TReportContext headerContext(const TReportContext &ctx, int row, int last)
+    {
+        TReportContext c = ctx;
+        c.rowIndex = row;
+        c.firstRow = row;
+        c.lastRow = last;
+        return c;
+    }
+
+    // A group header keeps its group's first row with it: when the headers
+    // opening at `row` and that row's bands do not fit in what is left of the
+    // column but would in an empty one, the next column or page starts first.
+    // The bands' hooks run here, and again when the bands are placed.
+    void keepHeadersWithRow(const TReportContext &ctx, int row, int changed, const std::vector<int> &groupLast,
+                            const TReportContext &rowCtx, const std::vector<const TReportBand *> &details)
+    {
+        if (!m_placedInColumn)
+            return;
+        const auto &groups = m_report.m_groups;
+        const TReportBand *first = nullptr;
+        TReportContext opening;
+        double need = 0;
+        for (int g = changed; g < int(groups.size()); ++g) {
+            const TReportBand *h = groups[g]->headerBand();
+            if (!h || !h->visible())
+                continue;
+            // The report breaks there itself.
+            if (h->newPageBefore() && m_placedOnPage)
+                return;
+            TReportContext c = headerContext(ctx, row, groupLast[g]);
+            c.page = m_doc.pageCount();
+            c.column = m_column;
+            const Prepared p = prepare(*h, c);
+            if (!p.visible)
+                continue;
+            if (!first) {
+                first = h;
+                opening = headerContext(ctx, row, groupLast[g]);
+            }
+            need += p.height;
+        }
+        if (!first)
+            return;
+        for (const TReportBand *d : details) {
+            TReportContext c = rowCtx;
+            c.page = m_doc.pageCount();
+            c.column = m_column;
+            const Prepared p = prepare(*d, c);
+            if (p.visible)
+                need += p.height;
+        }
+        const double limit = m_bottom - m_footerHeight + 1e-6;
+        if (m_y + need <= limit)
+            return;
+        opening.opening = first;
+        const bool column = m_column + 1 < m_report.m_columnCount;
+        if (emptyColumnTop(opening, column) + need > limit)
+            return; // too tall for any page: placed as it comes
+        if (column)
+            nextColumn(opening);
+        else
+            newPage(opening);
+    }
+
+    // Where the flow would start in the next column of this page, or on a new page.
+    double emptyColumnTop(const TReportContext &ctx, bool nextColumnOfPage)
+    {
+        const auto heightOf = [&](const TReportBand *b, int page, int column) {
+            if (!b)
+                return 0.0;
+            TReportContext c = ctx;
+            c.page = page;
+            c.column = column;
+            const Prepared p = prepare(*b, c);
+            return p.visible ? p.height : 0.0;
+        };
+        const TReportBand *col = visibleBand(TBandKind::ColumnHeader);
+        if (nextColumnOfPage)
+            return m_columnTop + heightOf(col, m_doc.pageCount(), m_column + 1);
+        const int page = m_doc.pageCount() + 1;
+        return m_top + heightOf(visibleBand(TBandKind::PageHeader), page, 0)
+               + (m_report.m_columnHeaderEveryPage ? heightOf(col, page, 0) : 0.0);
     }
 
     void groupFooter(const TReportGroup &g, const TReportContext &ctx, int first, int last)
@@ -625,10 +711,12 @@ private:
         if (!p.visible)
             return false;
         if (mayBreak && m_placedInColumn && m_y + p.height > m_bottom - m_footerHeight + 1e-6) {
+            TReportContext moved = ctx;
+            moved.opening = &band;
             if (inColumns(band.kind()) && m_column + 1 < m_report.m_columnCount)
-                nextColumn(ctx);
+                nextColumn(moved);
             else
-                newPage(ctx);
+                newPage(moved);
             c.page = m_doc.pageCount();
             c.column = m_column;
             p = prepare(band, c); // page numbers may have changed what prints

@@ -48,6 +48,8 @@ enum class TElementKind { Label, Field, Expression, Image, Frame, Line };
 
 QString bandKindName(TBandKind kind);
 
+class TReportBand;
+
 // What an expression or a hook sees while a band is printed.
 struct TReportContext {
     const TReportData *data = nullptr;
@@ -57,6 +59,11 @@ struct TReportContext {
     int page = 1;       // page number within the report
     int recordNo = 0;   // running number of the detail row (1-based)
     int column = 0;     // column (0-based) of a multi-column flow the band prints in
+    // Page and column headers: the band that moved on to this page or column
+    // and opens it (one that did not fit, a group header kept with its first
+    // row or starting a new page); null on the first page and after a limit
+    // of rows per page.
+    const TReportBand *opening = nullptr;
 
     QVariantMap row() const;
     QVariant value(const QString &column) const;
@@ -72,7 +79,9 @@ struct TElementPrint {
 };
 
 // A band's state just before it prints: hide the band, or change the text or
-// visibility of its elements by name.
+// visibility of its elements by name. The layout may run a hook more than once
+// for one printed band (it looks ahead before a page break), so a hook keeps
+// no state of its own: what it needs to know comes from the context.
 class TBandPrint {
 public:
     const TReportContext &ctx;
@@ -177,6 +186,8 @@ public:
     bool visible() const { return m_visible; }
     void setVisible(bool on) { m_visible = on; }
     // Group headers: start a new page before the band (not on an empty page).
+    // Without it a group header still moves to the next column or page when
+    // it and its group's first row fit only there.
     bool newPageBefore() const { return m_newPageBefore; }
     void setNewPageBefore(bool on) { m_newPageBefore = on; }
 

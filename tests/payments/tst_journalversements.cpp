@@ -750,6 +750,60 @@ private slots:
         QVERIFY_THROWS_NO_EXCEPTION(pdf(doc, QStringLiteral("autres_recettes_pages")));
     }
 
+    // However many payment rows come first, the heading "Autres recettes"
+    // (with its column heads) prints on the page of its first row, and that
+    // page carries one set of other incomes' column heads.
+    void autresRecettesEnPiedDePage()
+    {
+        int ouvrePage = 0;
+        for (int versements = 1; versements <= 60; ++versements) {
+            TReportData rows(QStringList{"row_type", "sort_section", "sort_category", "group_label", "mat", "nom", "pnom",
+                                         "classe", "montant", "op_date", "numero", "utilisateur", "comment"});
+            for (int i = 0; i < versements; ++i)
+                rows.addRow({{"row_type", 1}, {"group_label", "Frais académiques"}, {"mat", "A001"}, {"nom", "ABENA"},
+                             {"pnom", "Paul"}, {"classe", "6EA"}, {"montant", 1000.0}, {"op_date", d1},
+                             {"numero", QStringLiteral("%1/24").arg(i + 1, 5, 10, QLatin1Char('0'))},
+                             {"utilisateur", "caisse"}});
+            for (int i = 0; i < 3; ++i)
+                rows.addRow({{"row_type", 2}, {"group_label", "Location"}, {"montant", 5000.0}, {"op_date", d1},
+                             {"comment", QStringLiteral("Salle %1").arg(i)}});
+            TReportDocument doc;
+            QVERIFY_THROWS_NO_EXCEPTION(doc = documentJournalParCategorie(rows, QStringLiteral("T"), true, true, "FR"));
+            // Page of the heading, of its first row, the other incomes' column
+            // heads on the heading's page, payment rows above it on that page.
+            int pageTitre = 0, pageLigne = 0, paiementsAvant = 0, paiementsPage = 0, page = 0;
+            QMap<int, int> tetesAutres;
+            for (const QString &l : doc.dumpLines()) {
+                const QStringList f = l.split(QLatin1Char('\t'));
+                if (f.at(0).toInt() != page) {
+                    page = f.at(0).toInt();
+                    paiementsPage = 0;
+                }
+                if (f.at(2) == QLatin1String("QRLabelAutresRecettes")) {
+                    pageTitre = page;
+                    paiementsAvant = paiementsPage;
+                } else if (f.at(2) == QLatin1String("QRDBTextAutreDate") && pageLigne == 0) {
+                    pageLigne = page;
+                } else if (f.at(2) == QLatin1String("QRDBTextmat")) {
+                    ++paiementsPage;
+                }
+                if (f.at(2) == QLatin1String("QRLabelAutreDate"))
+                    ++tetesAutres[page];
+            }
+            const QString cas = QStringLiteral("%1 versements").arg(versements);
+            QVERIFY2(pageTitre > 0, qPrintable(cas));
+            QVERIFY2(pageLigne == pageTitre, qPrintable(cas + QStringLiteral(": heading on page %1, its row on %2").arg(pageTitre).arg(pageLigne)));
+            QVERIFY2(tetesAutres.value(pageTitre) == 1,
+                     qPrintable(cas + QStringLiteral(": %1 sets of column heads").arg(tetesAutres.value(pageTitre))));
+            if (pageTitre > 1 && paiementsAvant == 0 && ouvrePage == 0) {
+                ouvrePage = versements;
+                QVERIFY_THROWS_NO_EXCEPTION(pdf(doc, QStringLiteral("autres_recettes_pied_de_page")));
+            }
+        }
+        // Some count of payments brought the heading to the top of a page.
+        QVERIFY(ouvrePage > 0);
+    }
+
     void exportParCategorie()
     {
         QTemporaryDir dir;
