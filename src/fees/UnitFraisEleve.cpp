@@ -8,6 +8,7 @@
 #include "fees/FraisParEleve.h"
 #include "fees/SaisieMontant.h"
 #include "fees/UniteCFrais.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCMotifReduction.h"
 #include "ui/ComboLoader.h"
 #include "ui/MoneyEdit.h"
@@ -55,7 +56,7 @@ void TReductionControls::load(const QString &matricule, const QString &loginFilt
     attempt([&] {
         const TEleveFrais e = eleveFraisInfo(matricule);
         TCFrais::LoadComboBoxByNiveau(ComboBoxFrais, e.niveau, session().Annee, false, loginFilter, matricule);
-        TCMotifReduction::LoadComboBox(ComboBoxMotif, session().Annee, false);
+        choosers::LoadComboboxMotifReduction(ComboBoxMotif, session().Annee, false);
         ComboBoxMotif->setCurrentIndex(-1);
         // The limit of the first fee shown is already net of what was paid on it.
         const TCFrais *f = combo::current<TCFrais>(ComboBoxFrais);

@@ -9,6 +9,7 @@
 #include "payments/UnitFormRecu.h"
 #include "payments/UnitModifReferenceBanque.h"
 #include "reports/ReportOutput.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "security/DoubleAuthenticationU.h"
 #include "security/UnitDroits.h"
@@ -149,7 +150,7 @@ TFormListeVersement::TFormListeVersement(QWidget *parent) : QDialog(parent)
         const QSignalBlocker b1(DateEditDu), b2(DateEditAu), b3(ComboBoxClasse);
         DateEditDu->setDate(today.addDays(1 - today.dayOfWeek()));
         DateEditAu->setDate(today);
-        TCClasse::LoadComboboxClasse(ComboBoxClasse, session().Annee, QString(), true);
+        choosers::LoadComboboxClasse(ComboBoxClasse, session().Annee, QString(), true);
     });
     DateEditDu->setEnabled(false);
     DateEditAu->setEnabled(false);

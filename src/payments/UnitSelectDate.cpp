@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCBanque.h"
 #include "security/UnitUtilisateur.h"
 #include "ui/ComboLoader.h"
@@ -246,7 +247,7 @@ TSelectDate::TSelectDate(Mode mode, QWidget *parent) : QDialog(parent), m_mode(m
     attempt([&] {
         TCUtilisateur::LoadCombobox(ComboBoxUtilisateur, session().Annee, 0, true);
         if (banque)
-            TCBanque::LoadComboboxBanque(ComboBoxBanque, session().Annee, false, TCBanque::Etat::Tous);
+            choosers::LoadComboboxBanque(ComboBoxBanque, session().Annee, false, TCBanque::Etat::Tous);
     });
     chargerPortee();
 

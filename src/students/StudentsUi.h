@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+// Screen-side pieces shared by the student screens.
+
+// Asks through the prompt service when students of the same name exist
+// (sameNameQuestion); true when the save may go on (no such student, or the
+// user said Yes).
+bool confirmSameName(const QString &nom, const QString &prenom, const QString &exceptMatricule = {});
+
+namespace certificat {
+// The picker's opener: previews the certificate, or shows why not.
+void imprimer(QWidget *parent, const QString &matricule);
+} // namespace certificat
