@@ -2,6 +2,7 @@
 #include "core/Fonctions.h"
 #include "core/Money.h"
 #include "core/Session.h"
+#include "fees/FeesUi.h"
 #include "fees/FraisOps.h"
 #include "fees/FraisReports.h"
 #include "fees/UniteCFrais.h"

@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "payments/BilanVersement.h"
+#include "payments/PaymentsUi.h"
 #include "payments/UnitSelectDate.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"

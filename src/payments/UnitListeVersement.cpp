@@ -402,3 +402,27 @@ void TFormListeVersement::BitBtnModifierRefClick()
     connect(d, &QDialog::accepted, this, &TFormListeVersement::reload);
     modal::run(d);
 }
+
+namespace listeversement {
+
+void LoadComboboxFrais(QComboBox *combo, const QString &codeClasse)
+{
+    combo::requireBox(combo);
+    combo::freeAll(combo);
+    combo::addItem(combo, QStringLiteral("(Tous les frais)"), std::make_unique<TCFrais>(0, 0, 0, QString()));
+    for (const TCFrais &f : fraisAttaches(codeClasse))
+        combo::addItem(combo, f.GetLibelle(), std::make_unique<TCFrais>(f));
+    combo::endLoad(combo, combo::Selection::First);
+}
+
+void LoadComboboxTranche(QComboBox *combo, int idFrais)
+{
+    combo::requireBox(combo);
+    combo::freeAll(combo);
+    combo::addItem(combo, QStringLiteral("(Toutes les tranches)"), std::make_unique<TCTranche>());
+    for (const TCTranche &t : tranchesDuFrais(idFrais))
+        combo::addItem(combo, QStringLiteral("Tranche %1").arg(t.GetOrdre()), std::make_unique<TCTranche>(t));
+    combo::endLoad(combo, combo::Selection::First);
+}
+
+} // namespace listeversement

@@ -1,5 +1,8 @@
 #include "school/SchoolUi.h"
 
+#include "core/Session.h"
+#include "reports/ReportOutput.h"
+#include "school/UnitListeClasses.h"
 #include "school/UniteCClasse.h"
 #include "school/UniteCExamen.h"
 #include "school/UniteCLangue.h"
@@ -10,10 +13,27 @@
 #include "school/UniteCSection.h"
 #include "school/UniteCSerie.h"
 #include "ui/ComboLoader.h"
+#include "ui/Prompts.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QComboBox>
 #include <functional>
 #include <vector>
+
+namespace {
+
+void ouvrirListe(const QString &titre, TReportDocument (*build)(const QString &))
+{
+    if (!prompts().question(QStringLiteral("Confirmez-vous l'opération?")))
+        return;
+    screenui::attempt([&] { previewReport(build(session().Annee), titre); });
+}
+
+} // namespace
+
+void openListeClasses(QWidget *) { ouvrirListe(QStringLiteral("Liste des classes"), &buildListeClasses); }
+
+void openListeNiveaux(QWidget *) { ouvrirListe(QStringLiteral("Liste des niveaux"), &buildListeNiveaux); }
 
 namespace choosers {
 
@@ -225,14 +245,13 @@ void LoadComboboxDepartement(QComboBox *combobox, const QString &annee, bool wit
 void LoadComboboxFonctionPersonnel(QComboBox *combobox, bool withAllOption, bool withEmptyOption)
 {
     combo::requireBox(combobox);
-    auto lignes = TCFonctionPersonnel::ListeFonctionsPersonnel();
     combo::freeAll(combobox);
     if (withAllOption)
         combo::addItem(combobox, QStringLiteral("Tout"),
                        std::make_unique<TCFonctionPersonnel>(-1, QString(), QStringLiteral("Tout"), QString()));
     else if (withEmptyOption)
         combobox->addItem(QString());
-    for (auto &f : lignes) {
+    for (auto &f : TCFonctionPersonnel::ListeFonctionsPersonnel()) {
         const QString text = f->GetNom();
         combo::addItem(combobox, text, std::move(f));
     }
@@ -242,6 +261,8 @@ void LoadComboboxFonctionPersonnel(QComboBox *combobox, bool withAllOption, bool
 void LoadComboboxEnseignant(QComboBox *combobox, bool withAllOption)
 {
     combo::requireBox(combobox);
+    // Emptied before the read: a failed read leaves it empty.
+    combo::freeAll(combobox);
     auto lignes = TCEnseignant::ListeEnseignants();
     std::unique_ptr<TCEnseignant> tous;
     if (withAllOption) {

@@ -11,6 +11,11 @@ class QWidget;
 // ("Impossible de charger un composant null."), lets the list's own refusals
 // through with the box untouched, then replaces the box's items; each item
 // owns its entity (ui/ComboLoader.h), freed with combo::freeAll.
+// Main-window openers of the printed overviews of classes and levels:
+// confirmation, then preview for the session's year.
+void openListeClasses(QWidget *parent);
+void openListeNiveaux(QWidget *parent);
+
 namespace choosers {
 
 // All languages by label; no selection afterwards.

@@ -4,8 +4,10 @@
 #include "reports/ReportOutput.h"
 #include "students/Certificat.h"
 #include "students/EleveRules.h"
-#include "ui/ScreenHelpers.h"
+#include "students/GroupeEleve.h"
+#include "ui/ComboLoader.h"
 #include "ui/Prompts.h"
+#include "ui/ScreenHelpers.h"
 
 bool confirmSameName(const QString &nom, const QString &prenom, const QString &exceptMatricule)
 {
@@ -27,3 +29,22 @@ void imprimer(QWidget *parent, const QString &matricule)
 }
 
 } // namespace certificat
+
+namespace choosers {
+
+void LoadComboboxGoupeEleve(QComboBox *combobox, const QString &annee, bool withAllOption)
+{
+    combo::requireBox(combobox);
+    auto groupes = TCGroupeEleve::ListeGroupesEleve(annee);
+    combo::freeAll(combobox);
+    if (withAllOption)
+        combo::addItem(combobox, QStringLiteral("Tous les groupes"),
+                       std::make_unique<TCGroupeEleve>(-1, QStringLiteral("Tous les groupes")));
+    for (auto &g : groupes) {
+        const QString text = g->GetNom();
+        combo::addItem(combobox, text, std::move(g));
+    }
+    combo::endLoad(combobox, combo::Selection::First);
+}
+
+} // namespace choosers

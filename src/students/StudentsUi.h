@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class QComboBox;
 class QWidget;
 
 // Screen-side pieces shared by the student screens.
@@ -14,3 +15,10 @@ namespace certificat {
 // The picker's opener: previews the certificate, or shows why not.
 void imprimer(QWidget *parent, const QString &matricule);
 } // namespace certificat
+
+namespace choosers {
+// The groups of students by name (each item owns its TCGroupeEleve); with
+// withAllOption an item "Tous les groupes" (id -1) comes first; first item
+// selected.
+void LoadComboboxGoupeEleve(QComboBox *combobox, const QString &annee, bool withAllOption);
+} // namespace choosers
