@@ -1,5 +1,5 @@
 #include "expenses/DepenseOps.h"
-#include "fees/SaisieMontant.h"
+#include "fees/MontantTexte.h"
 #include "core/NamedLock.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"

@@ -12,7 +12,6 @@
 #include "reports/Report.h"
 #include "reports/ReportHeader.h"
 #include "reports/WorkbookWriter.h"
-#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -357,23 +356,20 @@ TReportDocument ficheDecharge(int idLigne, const QString &annee)
 
 // ---------------------------------------------------------------- workbooks
 
-QString exportColumnsToExcel(const TReportData &dataset, const QString &fileName, const QString &title,
-                             const QStringList &columnTitles, const QList<int> &fieldPositions)
+QString exportColumnsToExcel(const TExportColonnes &e, const QString &path)
 {
-    const QString path = chooseExportPath(fileName);
-
     TWorkbookWriter book;
     TWorksheetWriter &sheet = book.sheet();
-    sheet.setName(fileName);
+    sheet.setName(e.fileName);
     sheet.setTextFormat(QStringLiteral("A1:T8000"));
-    writeExportTitle(sheet, title);
-    for (int c = 0; c < columnTitles.size(); ++c)
-        sheet.write(4, c + 1, columnTitles.at(c));
-    const QStringList columns = dataset.columns();
+    writeExportTitle(sheet, e.title);
+    for (int c = 0; c < e.columnTitles.size(); ++c)
+        sheet.write(4, c + 1, e.columnTitles.at(c));
+    const QStringList columns = e.data.columns();
     int row = 5;
-    for (const QVariantMap &r : dataset.rows()) {
-        for (int c = 0; c < fieldPositions.size(); ++c) {
-            const int pos = fieldPositions.at(c);
+    for (const QVariantMap &r : e.data.rows()) {
+        for (int c = 0; c < e.fieldPositions.size(); ++c) {
+            const int pos = e.fieldPositions.at(c);
             if (pos < 0 || pos >= columns.size())
                 continue;
             const QVariant v = r.value(columns.at(pos));
@@ -382,27 +378,24 @@ QString exportColumnsToExcel(const TReportData &dataset, const QString &fileName
         }
         ++row;
     }
-    const QString written = book.save(path);
-    prompts().information(QStringLiteral("Données enregistrées dans le fichier : ") + written);
-    return written;
+    return book.save(path);
 }
 
-QString exporterCategories()
+TExportColonnes exportCategories()
 {
     QSqlQuery q = depenseops::ListeCategories(QString(), true);
-    return exportColumnsToExcel(TReportData::fromQuery(q), QStringLiteral("Categories_Charges"), QString(),
-                                {QStringLiteral("Catégorie"), QStringLiteral("Plafond des dépense"),
-                                 QStringLiteral("Total des dépenses"), QStringLiteral("Taux de consommation (%)")},
-                                {0, 1, 2, 3});
+    return {TReportData::fromQuery(q), QStringLiteral("Categories_Charges"), QString(),
+            {QStringLiteral("Catégorie"), QStringLiteral("Plafond des dépense"), QStringLiteral("Total des dépenses"),
+             QStringLiteral("Taux de consommation (%)")},
+            {0, 1, 2, 3}};
 }
 
-QString exporterDepenses(const QDate &debut, const QDate &fin)
+TExportColonnes exportDepenses(const QDate &debut, const QDate &fin)
 {
-    return exportColumnsToExcel(donnees(Organisation::ChargePuisDate, debut, fin), QStringLiteral("Depenses_Charges_Dates"),
-                                QString(),
-                                {QStringLiteral("Catégorie"), QStringLiteral("Charge"), QStringLiteral("Date dépense"),
-                                 QStringLiteral("Numéro dépense"), QStringLiteral("Montant")},
-                                {0, 1, 2, 3, 4});
+    return {donnees(Organisation::ChargePuisDate, debut, fin), QStringLiteral("Depenses_Charges_Dates"), QString(),
+            {QStringLiteral("Catégorie"), QStringLiteral("Charge"), QStringLiteral("Date dépense"),
+             QStringLiteral("Numéro dépense"), QStringLiteral("Montant")},
+            {0, 1, 2, 3, 4}};
 }
 
 } // namespace etatsdepenses

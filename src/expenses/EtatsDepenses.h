@@ -1,12 +1,11 @@
 #pragma once
+#include "reports/Report.h"
 #include "reports/ReportDocument.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-class TReportData;
 
 // Printed documents and workbooks of expenses, without widgets.
 namespace etatsdepenses {
@@ -42,16 +41,22 @@ TReportDocument listeCharges(const QString &annee, const QDate &jour);
 // The discharge slip of one expense line, signed by the current user.
 TReportDocument ficheDecharge(int idLigne, const QString &annee);
 
-// Writes the chosen fields of every row under column titles into a new
-// workbook (see the source for the layout) in a folder the user picks;
-// never overwrites. Shows the final message; throws TAppException. Returns
-// the path written.
-QString exportColumnsToExcel(const TReportData &dataset, const QString &fileName, const QString &title,
-                             const QStringList &columnTitles, const QList<int> &fieldPositions);
+// A workbook of chosen fields: every row of data under column titles, in a
+// sheet named fileName (also the file's name, .xlsx added) with the title in
+// A1, the column titles in row 4 and the data from row 5, all as text.
+struct TExportColonnes {
+    TReportData data;
+    QString fileName;
+    QString title;
+    QStringList columnTitles;
+    QList<int> fieldPositions; // a position outside the data's columns leaves its column empty
+};
+// Writes it at path; returns the path written. Throws TAppException.
+QString exportColumnsToExcel(const TExportColonnes &e, const QString &path);
 
-// The two workbook exports: categories with spending and rate, and the
-// expenses of a period by charge and date.
-QString exporterCategories();
-QString exporterDepenses(const QDate &debut, const QDate &fin);
+// The two workbook exports, read now: categories with spending and rate, and
+// the expenses of a period by charge and date.
+TExportColonnes exportCategories();
+TExportColonnes exportDepenses(const QDate &debut, const QDate &fin);
 
 } // namespace etatsdepenses

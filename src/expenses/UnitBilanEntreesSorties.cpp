@@ -6,6 +6,7 @@
 #include "payments/UnitSelectDate.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"
+#include "security/SecurityUi.h"
 #include "security/UnitUtilisateur.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
@@ -55,7 +56,7 @@ TFormParamImpressionBIlanEntreesSorties::TFormParamImpressionBIlanEntreesSorties
 
     // The period every journal screen opens on.
     journalui::periodeParDefaut(DateEditDu, DateEditAu);
-    attempt([&] { TCUtilisateur::LoadCombobox(ComboBoxUtilisateur, session().Annee, 0, true); });
+    attempt([&] { choosers::LoadComboboxUtilisateur(ComboBoxUtilisateur, session().Annee, 0, true); });
     proposerTitre(true);
 
     connect(ComboBoxUtilisateur, &QComboBox::currentIndexChanged, this, [this] { proposerTitre(true); });

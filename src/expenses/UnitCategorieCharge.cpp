@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "expenses/DepenseOps.h"
 #include "expenses/EtatsDepenses.h"
+#include "expenses/ExpensesUi.h"
 #include "expenses/UniteCCategorieCharge.h"
 #include "fees/SaisieMontant.h"
 #include "core/ReferenceRules.h"
@@ -250,7 +251,7 @@ TCharge::TCharge(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TCha
 
 void TCharge::chargerCategories()
 {
-    attempt([&] { TCCategorieCharge::LoadComboBox(ComboBoxCategorie, session().Annee, false); });
+    attempt([&] { choosers::LoadComboboxCategorieCharge(ComboBoxCategorie, session().Annee, false); });
 }
 
 void TCharge::choisirCategorie(int id)

@@ -1,4 +1,5 @@
 #include "expenses/UnitDepense.h"
+#include "expenses/ExpensesUi.h"
 #include "fees/SaisieMontant.h"
 #include "ui/MoneyEdit.h"
 #include "core/Fonctions.h"
@@ -86,7 +87,7 @@ Tdepense::Tdepense(QWidget *parent) : TListScreenBase(parent, QStringLiteral("Td
         const QDate today = getServerDateTime().date();
         DateEditDu->setDate(QDate(today.year(), today.month(), 1));
         DateEditAu->setDate(today);
-        TCCategorieCharge::LoadComboBox(ComboBoxCategorie, session().Annee, true);
+        choosers::LoadComboboxCategorieCharge(ComboBoxCategorie, session().Annee, true);
     });
     CheckBoxPeriode->setChecked(true);
     CheckBoxCategorie->setChecked(false);

@@ -1,4 +1,5 @@
 #include "expenses/UnitEnregDepense.h"
+#include "expenses/ExpensesUi.h"
 #include "fees/SaisieMontant.h"
 #include "ui/MoneyEdit.h"
 
@@ -124,7 +125,7 @@ Tenregdepense::Tenregdepense(QWidget *parent) : QDialog(parent)
 
     attempt([&] {
         DateEditDepense->setDate(getServerDateTime().date());
-        TCCategorieCharge::LoadComboBox(ComboBoxCategorie, session().Annee, false);
+        choosers::LoadComboboxCategorieCharge(ComboBoxCategorie, session().Annee, false);
     });
     proposerNumero();
     viderGrille();

@@ -2,6 +2,7 @@
 #include "core/Fonctions.h"
 #include "core/Session.h"
 #include "expenses/EtatsDepenses.h"
+#include "expenses/ExpensesUi.h"
 #include "reports/ReportOutput.h"
 #include "ui/ModalRunner.h"
 #include "ui/Prompts.h"

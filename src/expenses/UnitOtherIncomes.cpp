@@ -1,6 +1,7 @@
 #include "expenses/UnitOtherIncomes.h"
 #include "core/Fonctions.h"
 #include "core/Session.h"
+#include "expenses/ExpensesUi.h"
 #include "expenses/OtherIncomesOps.h"
 #include "expenses/UniteCOtherIncomes.h"
 #include "fees/SaisieMontant.h"
@@ -164,7 +165,7 @@ TFormListeOtherIncomes::TFormListeOtherIncomes(QWidget *parent)
                  {QStringLiteral("BitBtnFermer"), QStringLiteral("&Fermer")});
 
     attempt([&] {
-        TCOtherIncomesCategory::LoadComboBox(ComboBoxCategorie, session().Annee, true);
+        choosers::LoadComboboxOtherIncomesCategory(ComboBoxCategorie, session().Annee, true);
         const QDate today = getServerDateTime().date();
         DateEditDu->setDate(today.addDays(1 - today.dayOfWeek()));
         DateEditAu->setDate(today);
@@ -289,7 +290,7 @@ TFormEditOtherIncomes::TFormEditOtherIncomes(int id, QWidget *parent)
                  {QStringLiteral("BitBtnAnnuler"), QStringLiteral("&Annuler")});
     options().closeAfterNew = true;
     attempt([&] {
-        TCOtherIncomesCategory::LoadComboBox(ComboBoxCategorie, session().Annee, false);
+        choosers::LoadComboboxOtherIncomesCategory(ComboBoxCategorie, session().Annee, false);
         DateEditDate->setDate(getServerDateTime().date());
     });
     // A recorded income keeps its category, date and amount.

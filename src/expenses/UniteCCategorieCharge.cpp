@@ -1,28 +1,21 @@
 #include "expenses/UniteCCategorieCharge.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
-#include "ui/ComboLoader.h"
-#include "ui/ReferenceLoad.h"
+#include "core/ReferenceRules.h"
 
 #include <QSqlQuery>
 
-void TCCategorieCharge::LoadComboBox(QComboBox *combobox, const QString &annee, bool withAllOption)
+QList<TCCategorieCharge> TCCategorieCharge::ListeCategories(const QString &annee)
 {
-    const QString db = ref::beginLoad(combobox, annee);
-    if (withAllOption)
-        combo::addItem(combobox, QStringLiteral("Toute les catégories"),
-                       std::make_unique<TCCategorieCharge>(0, 0, QStringLiteral("Toute les catégories")));
+    const QString db = ref::yearDatabase(annee);
     QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT `C`.`id`, `C`.`lib`, `C`.`plafond_depense` "
                                                        "FROM `%1`.`catcharge` `C` ORDER BY `C`.`lib` ASC")
                                             .arg(db));
+    QList<TCCategorieCharge> out;
     while (q.next())
-        combo::addItem(combobox, q.value(1).toString(),
-                       std::make_unique<TCCategorieCharge>(q.value(0).toInt(), q.value(2).toDouble(),
-                                                           q.value(1).toString()));
-    combo::endLoad(combobox, combo::Selection::First);
+        out.append(TCCategorieCharge(q.value(0).toInt(), q.value(2).toDouble(), q.value(1).toString()));
+    return out;
 }
-
-void TCCategorieCharge::FreeComboBox(QComboBox *combobox) { combo::freeAll(combobox); }
 
 QList<TCCategorieCharge> TCCategorieCharge::FindAll(const QString &annee)
 {

@@ -3,8 +3,6 @@
 #include <QString>
 #include <memory>
 
-class QComboBox;
-
 // A category of charges (table catcharge) with its spending ceiling; a
 // ceiling of 0 means none.
 class TCCategorieCharge {
@@ -22,10 +20,8 @@ public:
     double GetPlafonddepense() const { return m_plafondDepense; }
     void SetPlafonddepense(double v) { m_plafondDepense = v; }
 
-    // Categories by label, each item holding its object; with withAllOption
-    // first "Toute les catégories" (id 0). First item selected.
-    static void LoadComboBox(QComboBox *combobox, const QString &annee, bool withAllOption);
-    static void FreeComboBox(QComboBox *combobox);
+    // Categories by label, for a chooser.
+    static QList<TCCategorieCharge> ListeCategories(const QString &annee);
     static QList<TCCategorieCharge> FindAll(const QString &annee);
 
 private:

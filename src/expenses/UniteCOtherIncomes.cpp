@@ -2,7 +2,6 @@
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
-#include "ui/ComboLoader.h"
 
 #include <QSqlQuery>
 
@@ -16,25 +15,17 @@ QString yearDb(const QString &annee)
 }
 } // namespace
 
-void TCOtherIncomesCategory::LoadComboBox(QComboBox *combobox, const QString &annee, bool withAllOption)
+QList<TCOtherIncomesCategory> TCOtherIncomesCategory::ListeCategories(const QString &annee)
 {
-    combo::requireBox(combobox);
     const QString db = yearDb(annee);
-    combo::freeAll(combobox);
-    if (withAllOption)
-        combo::addItem(combobox, QStringLiteral("Toutes les catégories"),
-                       std::make_unique<TCOtherIncomesCategory>(0, QString(), QStringLiteral("Toutes les catégories")));
     QSqlQuery q = dataModule().execYear(QStringLiteral("SELECT `C`.`id`, `C`.`label`, `C`.`description` "
                                                        "FROM `%1`.`other_incomes_category` `C` ORDER BY `C`.`label` ASC")
                                             .arg(db));
+    QList<TCOtherIncomesCategory> out;
     while (q.next())
-        combo::addItem(combobox, q.value(1).toString(),
-                       std::make_unique<TCOtherIncomesCategory>(q.value(0).toInt(), q.value(2).toString(),
-                                                                q.value(1).toString()));
-    combo::endLoad(combobox, combo::Selection::First);
+        out.append(TCOtherIncomesCategory(q.value(0).toInt(), q.value(2).toString(), q.value(1).toString()));
+    return out;
 }
-
-void TCOtherIncomesCategory::FreeComboBox(QComboBox *combobox) { combo::freeAll(combobox); }
 
 QList<TCOtherIncomesCategory> TCOtherIncomesCategory::FindAll(const QString &annee)
 {

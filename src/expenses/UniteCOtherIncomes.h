@@ -4,8 +4,6 @@
 #include <QString>
 #include <memory>
 
-class QComboBox;
-
 // A category of other incomes (table other_incomes_category).
 class TCOtherIncomesCategory {
 public:
@@ -22,10 +20,8 @@ public:
     QString GetDescription() const { return m_description; }
     void SetDescription(const QString &v) { m_description = v; }
 
-    // Categories by label, each item holding its object; with withAllOption
-    // first "Toutes les catégories" (id 0). First item selected.
-    static void LoadComboBox(QComboBox *combobox, const QString &annee, bool withAllOption);
-    static void FreeComboBox(QComboBox *combobox);
+    // Categories by label, for a chooser; unlike FindAll, a failure is thrown.
+    static QList<TCOtherIncomesCategory> ListeCategories(const QString &annee);
     // Every category; empty when the query fails.
     static QList<TCOtherIncomesCategory> FindAll(const QString &annee);
     static std::unique_ptr<TCOtherIncomesCategory> FindByID(int id, const QString &annee);

@@ -4,7 +4,6 @@
 #include "core/AppException.h"
 #include "core/Session.h"
 #include "core/UnitParametre.h"
-#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -129,21 +128,44 @@ QByteArray pushBody()
     return (QStringLiteral("{\"classes\":") + c + QStringLiteral(", \"students\":") + s + QLatin1Char('}')).toUtf8();
 }
 
-bool saveToFolder(const QString &folder, QStringList *written)
+namespace {
+struct Fichiers {
+    QString classes;
+    QString students;
+    QStringList existants;
+};
+
+Fichiers fichiersDuDossier(const QString &folder)
 {
     const QDir dir(folder);
     if (folder.trimmed().isEmpty() || !dir.exists())
         throw TAppException(QStringLiteral("Impossible d'ouvrir le repertoire"));
-    const QString classesPath = QDir::toNativeSeparators(dir.filePath(QStringLiteral("classes.json")));
-    const QString studentsPath = QDir::toNativeSeparators(dir.filePath(QStringLiteral("students.json")));
-    QStringList existing;
-    for (const QString &p : {classesPath, studentsPath})
+    Fichiers f;
+    f.classes = QDir::toNativeSeparators(dir.filePath(QStringLiteral("classes.json")));
+    f.students = QDir::toNativeSeparators(dir.filePath(QStringLiteral("students.json")));
+    for (const QString &p : {f.classes, f.students})
         if (QFileInfo::exists(p))
-            existing << p;
-    if (!existing.isEmpty() &&
-        !prompts().question(QStringLiteral("Le(s) fichier(s) suivant(s) existe(nt) déjà :\r\n") +
-                            existing.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nVoulez-vous le(s) remplacer ?")))
+            f.existants << p;
+    return f;
+}
+} // namespace
+
+QString replaceQuestion(const QString &folder)
+{
+    const Fichiers f = fichiersDuDossier(folder);
+    if (f.existants.isEmpty())
+        return {};
+    return QStringLiteral("Le(s) fichier(s) suivant(s) existe(nt) déjà :\r\n") + f.existants.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\nVoulez-vous le(s) remplacer ?");
+}
+
+bool writeToFolder(const QString &folder, bool replace, QStringList *written)
+{
+    const Fichiers fichiers = fichiersDuDossier(folder);
+    if (!fichiers.existants.isEmpty() && !replace)
         return false;
+    const QString &classesPath = fichiers.classes;
+    const QString &studentsPath = fichiers.students;
     // Both texts are built before either file is touched.
     QSqlQuery classes = classesQuery();
     const QByteArray c = dataSetToJsonFileText(classes);

@@ -31,11 +31,14 @@ QSqlQuery studentsQuery();
 // {"classes":[...], "students":[...]} in UTF-8.
 QByteArray pushBody();
 
-// Writes classes.json and students.json in the folder. When either exists
-// the user is asked once before they are replaced; false when he declines
-// (nothing written). Each file is written whole or not at all. Throws
-// TAppException on a failure.
-bool saveToFolder(const QString &folder, QStringList *written = nullptr);
+// The question asked once before classes.json or students.json of the folder
+// is replaced; empty when neither exists. Throws TAppException ("Impossible
+// d'ouvrir le repertoire") for a missing folder.
+QString replaceQuestion(const QString &folder);
+// Writes classes.json and students.json in the folder. When either exists,
+// only with replace (false otherwise, nothing written). Each file is written
+// whole or not at all. Throws TAppException on a failure.
+bool writeToFolder(const QString &folder, bool replace, QStringList *written = nullptr);
 
 // Path of the push on the photo application's server.
 inline const QString ServicePath = QStringLiteral("/api/vexpix/pushschooldata");

@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "reports/WorkbookReader.h"
 #include "reports/WorkbookWriter.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "students/ExportEleve.h"
 #include "ui/ComboLoader.h"
@@ -172,7 +173,7 @@ void TBackupToExcelForm::open(QWidget *parent)
 {
     auto *form = new TBackupToExcelForm(parent);
     form->setAttribute(Qt::WA_DeleteOnClose);
-    screenui::attempt([form] { TCClasse::LoadComboboxClasse(form->ComboBoxClasse, session().Annee, QString(), false); });
+    screenui::attempt([form] { choosers::LoadComboboxClasse(form->ComboBoxClasse, session().Annee, QString(), false); });
     form->setWindowTitle(applicationTitle() + QStringLiteral(" - Sauvegarde de la base de données."));
     modal::run(form);
 }

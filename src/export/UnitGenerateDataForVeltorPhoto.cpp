@@ -184,3 +184,15 @@ void TFormGenerateDataForVELTORPhotoFrame::envoyer()
     prompts().error(QStringLiteral("Erreur de communication avec le serveur, les détails ci-dessous : \r\n") + shown);
     prompts().error(QStringLiteral("HTTP Status = ") + QString::number(response.StatusCode));
 }
+
+namespace photodata {
+
+bool saveToFolder(const QString &folder, QStringList *written)
+{
+    const QString question = replaceQuestion(folder);
+    if (!question.isEmpty() && !prompts().question(question))
+        return false;
+    return writeToFolder(folder, true, written);
+}
+
+} // namespace photodata

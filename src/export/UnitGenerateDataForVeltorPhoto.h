@@ -41,3 +41,13 @@ private:
 
 // Longest part of the service's answer shown to the user.
 inline constexpr int MaxShownReplyChars = 2000;
+
+namespace photodata {
+
+// Writes classes.json and students.json in the folder (writeToFolder). When
+// either exists the user is asked once (replaceQuestion) before they are
+// replaced; false when he declines (nothing written). Throws TAppException on
+// a failure.
+bool saveToFolder(const QString &folder, QStringList *written = nullptr);
+
+} // namespace photodata

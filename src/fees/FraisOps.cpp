@@ -8,7 +8,7 @@
 #include "core/TransactionGuard.h"
 #include "core/UnitJournal.h"
 #include "fees/FeesSql.h"
-#include "fees/SaisieMontant.h"
+#include "fees/MontantTexte.h"
 #include "fees/Standing.h"
 #include "fees/UniteCFrais.h"
 

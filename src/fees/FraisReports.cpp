@@ -5,9 +5,6 @@
 #include "core/ReferenceRules.h"
 #include "core/Session.h"
 #include "reports/ReportHeader.h"
-#include "reports/ReportOutput.h"
-#include "ui/Prompts.h"
-#include "ui/ScreenHelpers.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -121,19 +118,3 @@ TReportDocument buildListeFraisNiveau(const QString &annee, const QString &codeN
                       listeFraisNiveauData(codeNiveau), true);
 }
 
-void openListeFrais(QWidget *)
-{
-    if (!prompts().question(QStringLiteral("Confirmez-vous l'opération?")))
-        return;
-    screenui::attempt([] { previewReport(buildListeFrais(session().Annee), QStringLiteral("Liste des frais")); });
-}
-
-void openListeFraisNiveau(QWidget *, const QString &codeNiveau)
-{
-    if (!prompts().question(QStringLiteral("Confirmez-vous l'opération?")))
-        return;
-    screenui::attempt([&] {
-        previewReport(buildListeFraisNiveau(session().Annee, codeNiveau),
-                      QStringLiteral("Liste des frais à payer par niveau"));
-    });
-}

@@ -9,7 +9,6 @@ TReportData listeFraisData();
 TReportData listeFraisNiveauData(const QString &codeNiveau);
 TReportDocument buildListeFrais(const QString &annee);
 TReportDocument buildListeFraisNiveau(const QString &annee, const QString &codeNiveau);
-// Main-window opener: confirmation, then preview.
+// Main-window opener: confirmation, then preview. Screen side
+// (fees/FeesUi.h), declared here too for the command registry.
 void openListeFrais(QWidget *parent);
-// Confirmation, then preview of the level's list.
-void openListeFraisNiveau(QWidget *parent, const QString &codeNiveau);

@@ -2,7 +2,9 @@
 // Amounts typed on the fee and expense screens go through the money field of
 // src/ui, which refuses "150.000" and "12,345" with a warning and stays refused
 // until the user changes its text. These are the screens' short names for it,
-// plus the reading of an amount given as text to the operations.
+// plus the reading of an amount given as text (fees/MontantTexte.h).
+#include "fees/MontantTexte.h"
+
 #include <QString>
 
 class QWidget;
@@ -19,11 +21,6 @@ void oublierRefus(TMoneyEdit *edit);
 // The amount shown, when the field reads as an amount and nothing was refused
 // since; an empty field reads as 0 only when videAccepte.
 bool lire(const TMoneyEdit *edit, double &montant, bool videAccepte = false);
-// Reads an amount typed as text the way the money field accepts it: digits,
-// spaces between thousands, one comma or dot and at most two decimals, not
-// negative. "150.000" and "12,345" are refused rather than read as 150 and
-// 12,35. The operations that take amounts as typed read them with it.
-bool lireTexte(const QString &texte, double &montant);
 
 // The warning shown when a third decimal or a second separator is refused.
 QString texteSeparateurs();

@@ -2,6 +2,7 @@
 #include "core/Fonctions.h"
 #include "core/Money.h"
 #include "core/Session.h"
+#include "fees/FeesUi.h"
 #include "fees/FraisOps.h"
 #include "fees/SaisieMontant.h"
 #include "fees/UniteCFeesCategory.h"
@@ -50,7 +51,7 @@ TFormConsultFrais::TFormConsultFrais(QWidget *parent) : TListScreenBase(parent, 
     filterRow()->addWidget(new QLabel(QStringLiteral("Catégorie :"), this));
     filterRow()->addWidget(ComboBoxCategorie);
     attempt([this] {
-        TCFeesCategory::LoadComboBox(ComboBoxCategorie, session().Annee, true, QStringLiteral("Toutes les catégories"));
+        choosers::LoadComboboxFeesCategory(ComboBoxCategorie, session().Annee, true, QStringLiteral("Toutes les catégories"));
     });
     setupGrid(QStringLiteral("DBGridFrais"),
               {QStringLiteral("Id"), QStringLiteral("Libellé"), QStringLiteral("Catégorie"), QStringLiteral("Montant"),
@@ -175,7 +176,7 @@ TFormFraisScolarite::TFormFraisScolarite(QWidget *parent) : QDialog(parent)
     DateTimePickerDelais->setDate(getServerDateTime().date());
     ComboBoxCategorie = new QComboBox(this);
     ComboBoxCategorie->setObjectName(QStringLiteral("ComboBoxCategorie"));
-    attempt([this] { TCFeesCategory::LoadComboBox(ComboBoxCategorie, session().Annee, true, QStringLiteral("Aucune catégorie")); });
+    attempt([this] { choosers::LoadComboboxFeesCategory(ComboBoxCategorie, session().Annee, true, QStringLiteral("Aucune catégorie")); });
     CheckBoxPlusieursTranches = new QCheckBox(QStringLiteral("Plusieurs tranches"), this);
     CheckBoxPlusieursTranches->setObjectName(QStringLiteral("CheckBoxPlusieursTranches"));
     StringGridTranches = makeGrid(this, QStringLiteral("StringGridTranches"),
@@ -341,7 +342,7 @@ TModifLibelleFrais::TModifLibelleFrais(int idFrais, QWidget *parent)
                  {QStringLiteral("BitBtnAnnuler"), QStringLiteral("&Annuler")});
     setFailurePrefix(EchecFrais);
     attempt([this] {
-        TCFeesCategory::LoadComboBox(ComboBoxCategorie, session().Annee, true, QStringLiteral("Aucune catégorie"));
+        choosers::LoadComboboxFeesCategory(ComboBoxCategorie, session().Annee, true, QStringLiteral("Aucune catégorie"));
         const auto f = TCFrais::FindById(m_id);
         if (!f)
             return;

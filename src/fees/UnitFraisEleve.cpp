@@ -5,9 +5,11 @@
 #include "core/TransactionOutcome.h"
 #include "core/Money.h"
 #include "core/Session.h"
+#include "fees/FeesUi.h"
 #include "fees/FraisParEleve.h"
 #include "fees/SaisieMontant.h"
 #include "fees/UniteCFrais.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCMotifReduction.h"
 #include "ui/ComboLoader.h"
 #include "ui/MoneyEdit.h"
@@ -54,8 +56,8 @@ void TReductionControls::load(const QString &matricule, const QString &loginFilt
     m_matricule = matricule;
     attempt([&] {
         const TEleveFrais e = eleveFraisInfo(matricule);
-        TCFrais::LoadComboBoxByNiveau(ComboBoxFrais, e.niveau, session().Annee, false, loginFilter, matricule);
-        TCMotifReduction::LoadComboBox(ComboBoxMotif, session().Annee, false);
+        choosers::LoadComboboxFraisByNiveau(ComboBoxFrais, e.niveau, session().Annee, false, loginFilter, matricule);
+        choosers::LoadComboboxMotifReduction(ComboBoxMotif, session().Annee, false);
         ComboBoxMotif->setCurrentIndex(-1);
         // The limit of the first fee shown is already net of what was paid on it.
         const TCFrais *f = combo::current<TCFrais>(ComboBoxFrais);

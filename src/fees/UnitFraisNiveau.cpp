@@ -2,9 +2,11 @@
 #include "core/Fonctions.h"
 #include "core/Money.h"
 #include "core/Session.h"
+#include "fees/FeesUi.h"
 #include "fees/FraisOps.h"
 #include "fees/FraisReports.h"
 #include "fees/UniteCFrais.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCNiveau.h"
 #include "school/UniteCSection.h"
 #include "ui/ComboLoader.h"
@@ -55,7 +57,7 @@ TFormParametrageFraisParNiveau::TFormParametrageFraisParNiveau(QWidget *parent) 
     v->addLayout(form);
     v->addWidget(DBGridFrais);
     v->addLayout(buttons);
-    attempt([this] { TCSection::LoadCombobox(ComboBoxSection, session().Annee, false); });
+    attempt([this] { choosers::LoadComboboxSection(ComboBoxSection, session().Annee, false); });
     // The section loader selects nothing: the first section is the screen's starting point.
     if (ComboBoxSection->count() > 0)
         ComboBoxSection->setCurrentIndex(0);
@@ -92,7 +94,7 @@ void TFormParametrageFraisParNiveau::loadNiveaux()
     attempt([&] {
         combo::freeAll(ComboBoxNiveau);
         if (s)
-            TCNiveau::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, s->GetId(), false);
+            choosers::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, s->GetId(), false);
     });
     loadGrid();
 }

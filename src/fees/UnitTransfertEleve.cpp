@@ -3,6 +3,7 @@
 #include "core/Fonctions.h"
 #include "core/Session.h"
 #include "fees/TransfertEleve.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
@@ -80,8 +81,8 @@ TFormTransfertEleve::TFormTransfertEleve(QWidget *parent) : QDialog(parent)
 
     screenui::attempt([this] {
         const QSignalBlocker b1(m_de), b2(m_vers);
-        TCClasse::LoadComboboxClasse(m_de, session().Annee, QString(), false);
-        TCClasse::LoadComboboxClasse(m_vers, session().Annee, QString(), false);
+        choosers::LoadComboboxClasse(m_de, session().Annee, QString(), false);
+        choosers::LoadComboboxClasse(m_vers, session().Annee, QString(), false);
         m_matieresDepart = transfert::matieresDeClasse(codeClasse(m_de));
         m_matieresArrivee = transfert::matieresDeClasse(codeClasse(m_vers));
     });

@@ -2,27 +2,12 @@
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/ReferenceRules.h"
-#include "ui/ComboLoader.h"
 
-void TCFeesCategory::LoadComboBox(QComboBox *combo, const QString &annee, bool withAllOption,
-                                  const QString &allOptionLabel)
+QList<TCFeesCategory> TCFeesCategory::ListeCategories(const QString &annee)
 {
-    combo::requireBox(combo);
     if (annee.trimmed().isEmpty())
         throw TAppException(QStringLiteral("Vous devez passer l'annee scolaire."));
-    const QList<TCFeesCategory> all = FindAll(annee);
-    combo::freeAll(combo);
-    if (withAllOption)
-        combo::addItem(combo, allOptionLabel, std::make_unique<TCFeesCategory>(0, allOptionLabel));
-    for (const TCFeesCategory &c : all)
-        combo::addItem(combo, c.GetLib(), std::make_unique<TCFeesCategory>(c));
-    combo::endLoad(combo, combo::Selection::First);
-}
-
-void TCFeesCategory::FreeCombobox(QComboBox *combo)
-{
-    if (combo)
-        combo::freeAll(combo);
+    return FindAll(annee);
 }
 
 QList<TCFeesCategory> TCFeesCategory::FindAll(const QString &annee)

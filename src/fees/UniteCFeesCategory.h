@@ -4,8 +4,6 @@
 #include <QString>
 #include <memory>
 
-class QComboBox;
-
 class TCFeesCategory {
 public:
     TCFeesCategory() = default;
@@ -16,11 +14,9 @@ public:
     QString GetLib() const { return m_lib; }
     void SetLib(const QString &v) { m_lib = v; }
 
-    // Categories by label; with the option, an entry of id 0 labelled
-    // allOptionLabel first. Selects the first item.
-    static void LoadComboBox(QComboBox *combo, const QString &annee, bool withAllOption,
-                             const QString &allOptionLabel = {});
-    static void FreeCombobox(QComboBox *combo);
+    // Categories by label for a chooser; a blank year is refused with "Vous
+    // devez passer l'annee scolaire.".
+    static QList<TCFeesCategory> ListeCategories(const QString &annee);
     static QList<TCFeesCategory> FindAll(const QString &annee);
     static std::unique_ptr<TCFeesCategory> FindByID(int id, const QString &annee);
     // Some fee names this category.

@@ -2,7 +2,6 @@
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
-#include "ui/ComboLoader.h"
 
 #include <QRegularExpression>
 
@@ -88,20 +87,6 @@ QString TCFrais::ListeFraisToListeStringId(const QList<TCFrais> &liste)
 
 namespace {
 
-void fill(QComboBox *combo, const QList<TCFrais> &fees, bool withAll, const QString &allLabel)
-{
-    combo::requireBox(combo);
-    combo::freeAll(combo);
-    if (withAll) {
-        TCFrais tout = TCFrais::Tout();
-        tout.SetLibelle(allLabel);
-        combo::addItem(combo, allLabel, std::make_unique<TCFrais>(tout));
-    }
-    for (const TCFrais &f : fees)
-        combo::addItem(combo, f.GetLibelle(), std::make_unique<TCFrais>(f));
-    combo::endLoad(combo, combo::Selection::First);
-}
-
 QList<TCFrais> byNiveau(const QString &codeNiveau, const QString &annee, const QString &user, const QString &mat,
                         bool sansVersement)
 {
@@ -132,27 +117,23 @@ QList<TCFrais> byNiveau(const QString &codeNiveau, const QString &annee, const Q
 
 } // namespace
 
-void TCFrais::LoadComboBox(QComboBox *combo, bool withAllOption)
+QList<TCFrais> TCFrais::ListeFrais()
 {
-    combo::requireBox(combo);
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT F.id, F.libelle, F.montant, F.priorite, F.category_id FROM frais F ORDER BY F.libelle ASC"));
-    fill(combo, readFees(q), withAllOption, QStringLiteral("Tout"));
+    return readFees(q);
 }
 
-void TCFrais::LoadComboBoxByNiveau(QComboBox *combo, const QString &codeNiveau, const QString &annee,
-                                   bool withAllOption, const QString &connectedUser, const QString &matriculeEleve)
+QList<TCFrais> TCFrais::ListeFraisByNiveau(const QString &codeNiveau, const QString &annee, const QString &connectedUser,
+                                           const QString &matriculeEleve)
 {
-    combo::requireBox(combo);
-    fill(combo, byNiveau(codeNiveau, annee, connectedUser, matriculeEleve, false), withAllOption,
-         QStringLiteral("Tout"));
+    return byNiveau(codeNiveau, annee, connectedUser, matriculeEleve, false);
 }
 
-void TCFrais::LoadComboBoxByNiveauSansVersement(QComboBox *combo, const QString &codeNiveau, const QString &annee,
-                                                const QString &connectedUser, const QString &matriculeEleve)
+QList<TCFrais> TCFrais::ListeFraisByNiveauSansVersement(const QString &codeNiveau, const QString &annee,
+                                                        const QString &connectedUser, const QString &matriculeEleve)
 {
-    combo::requireBox(combo);
-    fill(combo, byNiveau(codeNiveau, annee, connectedUser, matriculeEleve, true), false, QString());
+    return byNiveau(codeNiveau, annee, connectedUser, matriculeEleve, true);
 }
 
 QList<TCFrais> TCFrais::FindFraisNotInNiveau(const QString &codeNiveau, const QString &annee)
@@ -164,19 +145,6 @@ QList<TCFrais> TCFrais::FindFraisNotInNiveau(const QString &codeNiveau, const QS
                              "AND FN.etat = 'V') ORDER BY F.priorite ASC, F.libelle ASC"),
         {{QStringLiteral("niveau"), codeNiveau}});
     return readFees(q);
-}
-
-void TCFrais::LoadComboBoxFraisNotInNiveau(QComboBox *combo, const QString &codeNiveau, const QString &annee,
-                                           bool withAllOption)
-{
-    combo::requireBox(combo);
-    fill(combo, FindFraisNotInNiveau(codeNiveau, annee), withAllOption, QString());
-}
-
-void TCFrais::FreeCombobox(QComboBox *combo)
-{
-    if (combo)
-        combo::freeAll(combo);
 }
 
 std::optional<TCFrais> TCFrais::FindById(int id)

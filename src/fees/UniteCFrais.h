@@ -4,7 +4,6 @@
 #include <QVariant>
 #include <optional>
 
-class QComboBox;
 
 // A school fee of the year (table frais).
 class TCFrais {
@@ -53,24 +52,17 @@ public:
     static QString authorisationCondition(const QString &feeIdColumn, const QString &loginBind,
                                           const QString &database = {});
 
-    // Choosers: each item carries its TCFrais (freed with the box); the first
-    // item is selected. "Tout" (id -1) first when asked.
-    static void LoadComboBox(QComboBox *combo, bool withAllOption);
+    // Every fee by label.
+    static QList<TCFrais> ListeFrais();
     // Fees actively attached to the level; only those the user may collect
     // when a login is given; only those of which the student holds active rows
     // when a matricule is given. By label.
-    static void LoadComboBoxByNiveau(QComboBox *combo, const QString &codeNiveau, const QString &annee,
-                                     bool withAllOption, const QString &connectedUser = {},
-                                     const QString &matriculeEleve = {});
+    static QList<TCFrais> ListeFraisByNiveau(const QString &codeNiveau, const QString &annee,
+                                             const QString &connectedUser = {}, const QString &matriculeEleve = {});
     // As above (student filter always on), leaving out the fees he already
     // paid on a valid receipt.
-    static void LoadComboBoxByNiveauSansVersement(QComboBox *combo, const QString &codeNiveau, const QString &annee,
-                                                  const QString &connectedUser, const QString &matriculeEleve);
-    // Fees not actively attached to the level, by priority then label; the
-    // "all" entry has an empty label here.
-    static void LoadComboBoxFraisNotInNiveau(QComboBox *combo, const QString &codeNiveau, const QString &annee,
-                                             bool withAllOption);
-    static void FreeCombobox(QComboBox *combo);
+    static QList<TCFrais> ListeFraisByNiveauSansVersement(const QString &codeNiveau, const QString &annee,
+                                                          const QString &connectedUser, const QString &matriculeEleve);
 
     static std::optional<TCFrais> FindById(int id);
     static QList<TCFrais> FindFraisNotInNiveau(const QString &codeNiveau, const QString &annee);

@@ -5,6 +5,7 @@
 #include "core/Formats.h"
 #include "core/Session.h"
 #include "journal/JournalReport.h"
+#include "security/SecurityUi.h"
 #include "security/UnitUtilisateur.h"
 #include "ui/ComboLoader.h"
 #include "ui/Prompts.h"
@@ -156,7 +157,7 @@ void TJournal::Initialiser()
     m_sortColumn = QStringLiteral("numero");
     m_sortDirection = QStringLiteral("DESC");
     m_annee = session().Annee;
-    TCUtilisateur::LoadCombobox(m_user, m_annee, 1, true);
+    choosers::LoadComboboxUtilisateur(m_user, m_annee, 1, true);
     m_user->setCurrentIndex(0);
     m_texte->clear();
     m_heure->setChecked(false);

@@ -8,11 +8,9 @@
 #include "core/Session.h"
 #include "core/SqlLists.h"
 #include "core/UnitParametre.h"
-#include "reports/ExcelExport.h"
 #include "reports/Report.h"
 #include "reports/ReportHeader.h"
 #include "reports/ReportLayout.h"
-#include "reports/ReportOutput.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -397,22 +395,12 @@ TReportDocument documentBilanDetailleEleves(const QStringList &matricules, const
     return documentBilanDetaille(rows, titre, masquerFinances);
 }
 
-void imprimerBilanDetailleEleves(const QStringList &matricules, const QList<int> &idsFrais, const QString &titre,
-                                 bool apercu, bool masquerFinances)
-{
-    showOrPrint(documentBilanDetailleEleves(matricules, idsFrais, titre, masquerFinances), apercu, titre);
-}
+QString colonnesExclues(bool masquerFinances) { return masquerFinances ? QStringLiteral("TOTAL_VERSE") : QString(); }
 
 QString nomFichierExportBilan()
 {
     return QStringLiteral("BIL_VERS_") + getServerDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"))
            + QLatin1Char('_') + QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000), 3, 10, QLatin1Char('0'));
-}
-
-QString exporterBilanDetaille(const TReportData &rows, bool masquerFinances)
-{
-    return exportDataSetToExcel(rows, nomFichierExportBilan(), QString(), false,
-                                masquerFinances ? QStringLiteral("TOTAL_VERSE") : QString());
 }
 
 // ---- Summary statement ---------------------------------------------------------

@@ -86,19 +86,12 @@ TReportDocument documentBilanDetaille(const TReportData &rows, const QString &ti
 TReportDocument documentBilanDetailleEleves(const QStringList &matricules, const QList<int> &idsFrais,
                                             const QString &titre, bool masquerFinances = false);
 
-// The same sent to the report output: preview when `apercu`, else the
-// default printer (tests catch it through setReportOutputHook; PDF through
-// the document's exportPdf).
-void imprimerBilanDetailleEleves(const QStringList &matricules, const QList<int> &idsFrais, const QString &titre,
-                                 bool apercu, bool masquerFinances = false);
-
 // File name of the workbook export: "BIL_VERS_" + server date and time as
 // yyyyMMddhhmmsszzz + "_" + three random digits.
 QString nomFichierExportBilan();
-// Writes the rows to a new workbook in a folder the user picks (the generic
-// export, no title); with `masquerFinances` the paid column is left out.
-// Returns the path written; throws TAppException.
-QString exporterBilanDetaille(const TReportData &rows, bool masquerFinances = false);
+// The column a workbook of the statement leaves out: the paid amounts when
+// the finances are hidden (the names the generic export takes, ";"-separated).
+QString colonnesExclues(bool masquerFinances);
 
 // ---- Summary statement ---------------------------------------------------------
 

@@ -177,13 +177,13 @@ double noteTotal(TReportBand *band, const QString &texte, double y, double w)
 // in row 4, data from row 5) but keeps amounts as numbers and dates as dates,
 // so a spreadsheet adds and sorts them; texts (receipt numbers, matricules)
 // stay text. Returns the path written.
-QString ecrireClasseur(const TReportData &rows, const QString &nom, const QString &titre, const QStringList &exclus)
+QString ecrireClasseur(const TReportData &rows, const QString &nom, const QString &titre, const QStringList &exclus,
+                       const QString &path)
 {
     QStringList cols;
     for (const QString &c : rows.columns())
         if (!exclus.contains(c, Qt::CaseInsensitive))
             cols << c;
-    const QString path = chooseExportPath(nom);
     TWorkbookWriter book;
     TWorksheetWriter &sheet = book.sheet();
     sheet.setName(nom);
@@ -566,15 +566,21 @@ QString nomFichierJournal(const QString &base, const QString &suffixe)
     return base + QLatin1Char('_') + s;
 }
 
-QString exporterJournal(const TJournalOptions &o, const QString &suffixe, const QString &titre)
+TClasseurJournal classeurJournal(const TJournalOptions &o, const QString &suffixe)
 {
     exigerPorteeExport(o);
-    const QString nom = nomFichierJournal(QStringLiteral("JOURNAL_VERSEMENTS"), suffixe);
-    const TReportData rows = donneesExportJournal(o);
-    if (rows.rowCount() == 0)
+    TClasseurJournal c;
+    c.nom = nomFichierJournal(QStringLiteral("JOURNAL_VERSEMENTS"), suffixe);
+    c.rows = donneesExportJournal(o);
+    if (c.rows.rowCount() == 0)
         throw TRefusal(QStringLiteral("Aucun versement effectué pour ce frais pendant cette période."),
                        TRefusal::Kind::Warning);
-    return ecrireClasseur(rows, nom, titre, {});
+    return c;
+}
+
+QString ecrireClasseurJournal(const TClasseurJournal &c, const QString &titre, const QString &path)
+{
+    return ecrireClasseur(c.rows, c.nom, titre, c.exclus, path);
 }
 
 // ---- Journal by category ----------------------------------------------------------
@@ -875,16 +881,17 @@ TReportData donneesExportJournalParCategorie(const TJournalOptions &o, bool autr
     return out;
 }
 
-QString ExportJournalParCategorieToExcel(const TJournalOptions &o, bool autresRecettes, const QString &suffixe,
-                                         const QString &titre)
+TClasseurJournal classeurJournalParCategorie(const TJournalOptions &o, bool autresRecettes, const QString &suffixe)
 {
     exigerPorteeExport(o);
-    const QString nom = nomFichierJournal(QStringLiteral("JOURNAL_VERSEMENTS_PAR_CATEGORIE"), suffixe);
-    const TReportData rows = donneesExportJournalParCategorie(o, autresRecettes);
-    if (rows.rowCount() == 0)
+    TClasseurJournal c;
+    c.nom = nomFichierJournal(QStringLiteral("JOURNAL_VERSEMENTS_PAR_CATEGORIE"), suffixe);
+    c.rows = donneesExportJournalParCategorie(o, autresRecettes);
+    if (c.rows.rowCount() == 0)
         throw TRefusal(QStringLiteral("Aucun versement effectué pour ce frais pendant cette période."),
                        TRefusal::Kind::Warning);
-    return ecrireClasseur(rows, nom, titre, {QStringLiteral("sort_order")});
+    c.exclus = QStringList{QStringLiteral("sort_order")};
+    return c;
 }
 
 // ---- Summarized journal ----------------------------------------------------------

@@ -7,6 +7,7 @@
 // instalment rows its lines went to. A document whose amounts carry centimes
 // prints all of them with two decimals.
 #include "payments/BilanVersement.h"
+#include "reports/Report.h"
 #include "reports/ReportDocument.h"
 
 #include <QDate>
@@ -110,11 +111,21 @@ TReportDocument documentJournal(const TReportData &rows, const QString &titre, D
 // "JOURNAL_VERSEMENTS" or "JOURNAL_VERSEMENTS_" + the trimmed suffix.
 // Throws TRefusal when the suffix holds a character a file name may not.
 QString nomFichierJournal(const QString &base, const QString &suffixe);
-// Writes the rows of donneesExportJournal to a new workbook in a folder the
-// user picks (never over an existing file), amounts as numbers and dates as
-// dates. Refuses an empty scope ("Aucun élement sélectionné") before asking
-// for the folder. Returns the path written.
-QString exporterJournal(const TJournalOptions &o, const QString &suffixe, const QString &titre);
+// A journal's workbook before its folder is chosen: its rows, its file (and
+// sheet) name, the columns left out.
+struct TClasseurJournal {
+    TReportData rows;
+    QString nom;
+    QStringList exclus;
+};
+// The rows of donneesExportJournal named after the suffix. Refuses an empty
+// scope ("Aucun élement sélectionné"), a bad suffix and an empty journal, so
+// the screen asks for no folder then.
+TClasseurJournal classeurJournal(const TJournalOptions &o, const QString &suffixe);
+// Writes the workbook at path (folder/nom.xlsx, never an existing file: the
+// screen's folder choice sees to it), amounts as numbers and dates as dates,
+// the title in A1, field names in row 4. Returns the path written.
+QString ecrireClasseurJournal(const TClasseurJournal &c, const QString &titre, const QString &path);
 
 // Journal by category: payment rows (one per receipt and fee category) then,
 // with `autresRecettes`, the other incomes of the period: row_type,
@@ -134,11 +145,10 @@ TReportDocument documentJournalParCategorie(const TReportData &rows, const QStri
                                             bool autresRecettes, const QString &langue);
 // The workbook form: one row per receipt fee line, then the other incomes;
 // sort_order left out, "Sans catégorie" after the named categories as in the
-// printed journal. The export writes it as exporterJournal does and returns
-// the path written.
+// printed journal. Its workbook, with the same refusals as classeurJournal,
+// leaves sort_order out.
 TReportData donneesExportJournalParCategorie(const TJournalOptions &o, bool autresRecettes);
-QString ExportJournalParCategorieToExcel(const TJournalOptions &o, bool autresRecettes, const QString &suffixe,
-                                         const QString &titre);
+TClasseurJournal classeurJournalParCategorie(const TJournalOptions &o, bool autresRecettes, const QString &suffixe);
 
 // ---- Summarized journal ----------------------------------------------------------
 

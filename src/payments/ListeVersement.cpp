@@ -13,9 +13,8 @@
 #include "fees/UniteCFrais.h"
 #include "fees/UniteCTranche.h"
 #include "payments/UnitRecu.h"
-#include "security/DoubleAuthenticationU.h"
+#include "security/DoubleAuthRules.h"
 #include "security/UnitDroits.h"
-#include "ui/ComboLoader.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -183,11 +182,8 @@ double total(const TFiltre &f)
     return money::round(dm().scalarYear(r.sql, r.binds).toDouble());
 }
 
-void LoadComboboxFrais(QComboBox *combo, const QString &codeClasse)
+QList<TCFrais> fraisAttaches(const QString &codeClasse)
 {
-    combo::requireBox(combo);
-    combo::freeAll(combo);
-    combo::addItem(combo, QStringLiteral("(Tous les frais)"), std::make_unique<TCFrais>(0, 0, 0, QString()));
     QString sql = QStringLiteral("SELECT F.id, F.priorite, F.montant, F.libelle FROM frais F WHERE EXISTS "
                                  "(SELECT 1 FROM frais_niveau FN");
     QVariantMap binds;
@@ -200,24 +196,15 @@ void LoadComboboxFrais(QComboBox *combo, const QString &codeClasse)
     }
     sql += QStringLiteral(" ORDER BY F.libelle ASC");
     QSqlQuery q = dm().execYear(sql, binds);
+    QList<TCFrais> out;
     while (q.next())
-        combo::addItem(combo, q.value(3).toString(),
-                       std::make_unique<TCFrais>(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble(),
-                                                 q.value(3).toString()));
-    combo::endLoad(combo, combo::Selection::First);
+        out.append(TCFrais(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble(), q.value(3).toString()));
+    return out;
 }
 
-void LoadComboboxTranche(QComboBox *combo, int idFrais)
+QList<TCTranche> tranchesDuFrais(int idFrais)
 {
-    combo::requireBox(combo);
-    combo::freeAll(combo);
-    combo::addItem(combo, QStringLiteral("(Toutes les tranches)"), std::make_unique<TCTranche>());
-    if (idFrais > 0) {
-        const QList<TCTranche> tranches = TCTranche::FindByFrais(idFrais);
-        for (const TCTranche &t : tranches)
-            combo::addItem(combo, QStringLiteral("Tranche %1").arg(t.GetOrdre()), std::make_unique<TCTranche>(t));
-    }
-    combo::endLoad(combo, combo::Selection::First);
+    return idFrais > 0 ? TCTranche::FindByFrais(idFrais) : QList<TCTranche>();
 }
 
 // ---------------------------------------------------------------- cancellation

@@ -4,13 +4,13 @@
 // receipt's bank fields. The list and its total share one filter text, so the
 // total always covers exactly the receipts listed.
 #include "core/Session.h"
+#include "fees/UniteCFrais.h"
+#include "fees/UniteCTranche.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
-
-class QComboBox;
 
 namespace listeversement {
 
@@ -79,11 +79,10 @@ QList<TLigne> charger(const TFiltre &f);
 double total(const TFiltre &f);
 
 // Fees actively attached to a level (to the class's level when a class code
-// is given), by label, after "(Tous les frais)" (id 0). Items own TCFrais.
-void LoadComboboxFrais(QComboBox *combo, const QString &codeClasse);
-// Instalments of the fee in order ("Tranche 1", ...) after
-// "(Toutes les tranches)" (id 0). Items own TCTranche.
-void LoadComboboxTranche(QComboBox *combo, int idFrais);
+// is given), by label.
+QList<TCFrais> fraisAttaches(const QString &codeClasse);
+// Instalments of the fee in order; none for an id of 0 or less.
+QList<TCTranche> tranchesDuFrais(int idFrais);
 
 // ---- cancellation
 

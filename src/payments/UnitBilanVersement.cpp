@@ -4,9 +4,11 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "payments/BilanVersement.h"
+#include "payments/PaymentsUi.h"
 #include "payments/UnitSelectDate.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "school/UniteCNiveau.h"
 #include "ui/ComboLoader.h"
@@ -111,8 +113,8 @@ TCritereImpression::TCritereImpression(QWidget *parent) : QWidget(parent)
     grille->addWidget(ComboBoxNiveau, 2, 1);
 
     attempt([&] {
-        TCClasse::LoadComboboxClasse(ComboBoxClasse, session().Annee, QString(), false);
-        TCNiveau::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, -1, false);
+        choosers::LoadComboboxClasse(ComboBoxClasse, session().Annee, QString(), false);
+        choosers::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, -1, false);
     });
     montrer();
 

@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "payments/BilanVersement.h"
 #include "payments/ImpressionRecu.h"
+#include "payments/PaymentsUi.h"
 #include "payments/UnitRecu.h"
 #include "payments/UnitVersement.h"
 #include "payments/UnitVersementPension.h"

@@ -1,6 +1,7 @@
 #include "payments/UnitJournalParCategorie.h"
 
 #include "core/Fonctions.h"
+#include "payments/PaymentsUi.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"
 #include "ui/ModalRunner.h"

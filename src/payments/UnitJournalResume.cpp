@@ -6,6 +6,7 @@
 #include "payments/UnitSelectDate.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"
+#include "security/SecurityUi.h"
 #include "security/UnitUtilisateur.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
@@ -82,7 +83,7 @@ TJournalResumeVersementsForm::TJournalResumeVersementsForm(QWidget *parent) : QD
 
     periodeParDefaut(DateEditDu, DateEditAu);
     attempt([&] {
-        TCUtilisateur::LoadCombobox(ComboBoxUtilisateur, session().Annee, 0, true);
+        choosers::LoadComboboxUtilisateur(ComboBoxUtilisateur, session().Annee, 0, true);
         for (const bilan::TSectionChoix &s : bilan::sectionsParLibelle())
             ajouter(CheckListBoxSections, s.libelle, QString::number(s.id), s.libelle, true);
     });

@@ -9,6 +9,7 @@
 #include "payments/UnitFormRecu.h"
 #include "payments/UnitModifReferenceBanque.h"
 #include "reports/ReportOutput.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "security/DoubleAuthenticationU.h"
 #include "security/UnitDroits.h"
@@ -149,7 +150,7 @@ TFormListeVersement::TFormListeVersement(QWidget *parent) : QDialog(parent)
         const QSignalBlocker b1(DateEditDu), b2(DateEditAu), b3(ComboBoxClasse);
         DateEditDu->setDate(today.addDays(1 - today.dayOfWeek()));
         DateEditAu->setDate(today);
-        TCClasse::LoadComboboxClasse(ComboBoxClasse, session().Annee, QString(), true);
+        choosers::LoadComboboxClasse(ComboBoxClasse, session().Annee, QString(), true);
     });
     DateEditDu->setEnabled(false);
     DateEditAu->setEnabled(false);
@@ -401,3 +402,27 @@ void TFormListeVersement::BitBtnModifierRefClick()
     connect(d, &QDialog::accepted, this, &TFormListeVersement::reload);
     modal::run(d);
 }
+
+namespace listeversement {
+
+void LoadComboboxFrais(QComboBox *combo, const QString &codeClasse)
+{
+    combo::requireBox(combo);
+    combo::freeAll(combo);
+    combo::addItem(combo, QStringLiteral("(Tous les frais)"), std::make_unique<TCFrais>(0, 0, 0, QString()));
+    for (const TCFrais &f : fraisAttaches(codeClasse))
+        combo::addItem(combo, f.GetLibelle(), std::make_unique<TCFrais>(f));
+    combo::endLoad(combo, combo::Selection::First);
+}
+
+void LoadComboboxTranche(QComboBox *combo, int idFrais)
+{
+    combo::requireBox(combo);
+    combo::freeAll(combo);
+    combo::addItem(combo, QStringLiteral("(Toutes les tranches)"), std::make_unique<TCTranche>());
+    for (const TCTranche &t : tranchesDuFrais(idFrais))
+        combo::addItem(combo, QStringLiteral("Tranche %1").arg(t.GetOrdre()), std::make_unique<TCTranche>(t));
+    combo::endLoad(combo, combo::Selection::First);
+}
+
+} // namespace listeversement

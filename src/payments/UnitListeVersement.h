@@ -78,3 +78,13 @@ private:
     QTimer *m_searchTimer = nullptr;
     int m_loads = 0;
 };
+
+namespace listeversement {
+
+// The filter's choosers. Fees (fraisAttaches) after "(Tous les frais)" (id
+// 0), items owning TCFrais; instalments ("Tranche 1", ...) after "(Toutes
+// les tranches)" (id 0), items owning TCTranche. First item selected.
+void LoadComboboxFrais(QComboBox *combo, const QString &codeClasse);
+void LoadComboboxTranche(QComboBox *combo, int idFrais);
+
+} // namespace listeversement

@@ -3,6 +3,7 @@
 #include "core/Fonctions.h"
 #include "core/Session.h"
 #include "payments/ListeVersement.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCBanque.h"
 #include "ui/ComboLoader.h"
 #include "ui/ScreenHelpers.h"
@@ -64,7 +65,7 @@ TFormModifReferenceBanque::TFormModifReferenceBanque(const QString &numeroRecu, 
         LabelClasse->setText(r.codeClasse + QStringLiteral(" -- ") + r.libClasse);
         LabelNumeroRecu->setText(r.numero);
         EditReference->setText(r.referenceBanque);
-        TCBanque::LoadComboboxBanque(ComboBoxBanque, session().Annee, false);
+        choosers::LoadComboboxBanque(ComboBoxBanque, session().Annee, false);
         const int i = ComboBoxBanque->findText(r.banque);
         if (i >= 0)
             ComboBoxBanque->setCurrentIndex(i);

@@ -3,9 +3,12 @@
 #include "core/Fonctions.h"
 #include "core/Money.h"
 #include "core/Session.h"
+#include "payments/PaymentsUi.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCBanque.h"
+#include "security/SecurityUi.h"
 #include "security/UnitUtilisateur.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
@@ -244,9 +247,9 @@ TSelectDate::TSelectDate(Mode mode, QWidget *parent) : QDialog(parent), m_mode(m
 
     periodeParDefaut(DateEditDu, DateEditAu);
     attempt([&] {
-        TCUtilisateur::LoadCombobox(ComboBoxUtilisateur, session().Annee, 0, true);
+        choosers::LoadComboboxUtilisateur(ComboBoxUtilisateur, session().Annee, 0, true);
         if (banque)
-            TCBanque::LoadComboboxBanque(ComboBoxBanque, session().Annee, false, TCBanque::Etat::Tous);
+            choosers::LoadComboboxBanque(ComboBoxBanque, session().Annee, false, TCBanque::Etat::Tous);
     });
     chargerPortee();
 

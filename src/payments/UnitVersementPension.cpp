@@ -6,6 +6,7 @@
 #include "fees/UnitFraisEleve.h"
 #include "payments/ImpressionRecu.h"
 #include "payments/UnitVersement.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCBanque.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
@@ -128,19 +129,19 @@ TGroupBoxBanque::TGroupBoxBanque(QWidget *parent) : QGroupBox(QStringLiteral("Ba
 
 void TGroupBoxBanque::charger()
 {
-    TCBanque::FreeComboboxBanque(ComboBoxBanque);
+    combo::freeAll(ComboBoxBanque);
     EditRefBanque->clear();
     bool actif = false;
     attempt([&] {
         if (!banquesMultiples())
             return;
-        TCBanque::LoadComboboxBanque(ComboBoxBanque, session().Annee, false, TCBanque::Etat::Actifs);
+        choosers::LoadComboboxBanque(ComboBoxBanque, session().Annee, false, TCBanque::Etat::Actifs);
         actif = ComboBoxBanque->count() > 0;
     });
     if (actif)
         ComboBoxBanque->setCurrentIndex(0);
     else
-        TCBanque::FreeComboboxBanque(ComboBoxBanque);
+        combo::freeAll(ComboBoxBanque);
     setEnabled(actif);
 }
 

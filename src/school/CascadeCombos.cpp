@@ -1,5 +1,6 @@
 #include "school/CascadeCombos.h"
 #include "core/Session.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "school/UniteCNiveau.h"
 #include "school/UniteCSection.h"
@@ -17,7 +18,7 @@ void niveauxDeLaSection(const QComboBox *section, QComboBox *niveau)
         const QSignalBlocker block(niveau);
         combo::freeAll(niveau);
         if (const TCSection *s = combo::current<TCSection>(section))
-            TCNiveau::LoadComboboxNiveau(niveau, session().Annee, s->GetId(), false);
+            choosers::LoadComboboxNiveau(niveau, session().Annee, s->GetId(), false);
     });
 }
 
@@ -27,7 +28,7 @@ void classesDuNiveau(const QComboBox *niveau, QComboBox *classe)
         const QSignalBlocker block(classe);
         combo::freeAll(classe);
         if (const TCNiveau *n = combo::current<TCNiveau>(niveau))
-            TCClasse::LoadComboboxClasse(classe, session().Annee, n->GetCode(), false);
+            choosers::LoadComboboxClasse(classe, session().Annee, n->GetCode(), false);
     });
 }
 

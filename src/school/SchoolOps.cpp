@@ -6,7 +6,6 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "core/UnitJournal.h"
-#include "ui/ScreenHelpers.h"
 #include "school/UniteCMotifReduction.h"
 #include "core/ReferenceRules.h"
 

@@ -1,11 +1,7 @@
 #include "school/UnitListeClasses.h"
 #include "core/ALDataModuleU.h"
 #include "core/Fonctions.h"
-#include "core/Session.h"
 #include "reports/ReportHeader.h"
-#include "reports/ReportOutput.h"
-#include "ui/ScreenHelpers.h"
-#include "ui/Prompts.h"
 #include "core/ReferenceRules.h"
 
 #include <QDateTime>
@@ -135,13 +131,6 @@ TExpression enRegle()
                         n(champ(c, QStringLiteral("fille_en_regle"))) + QStringLiteral(" F"));
     };
 }
-
-void ouvrir(const QString &titre, TReportDocument (*build)(const QString &))
-{
-    if (!prompts().question(QStringLiteral("Confirmez-vous l'opération?")))
-        return;
-    screenui::attempt([&] { previewReport(build(session().Annee), titre); });
-}
 } // namespace
 
 TReportData listeClassesData(const QString &annee)
@@ -207,7 +196,3 @@ TReportDocument buildListeNiveaux(const QString &annee)
                       {numero(), valeur(QStringLiteral("code")), valeur(QStringLiteral("nom")),
                        valeur(QStringLiteral("nombre_de_classe")), effectif(), enRegle()});
 }
-
-void openListeClasses(QWidget *) { ouvrir(QStringLiteral("Liste des classes"), &buildListeClasses); }
-
-void openListeNiveaux(QWidget *) { ouvrir(QStringLiteral("Liste des niveaux"), &buildListeNiveaux); }

@@ -10,5 +10,6 @@ TReportData listeNiveauxData(const QString &annee);
 TReportDocument buildListeClasses(const QString &annee);
 TReportDocument buildListeNiveaux(const QString &annee);
 // Main-window openers: confirmation, then preview for the session's year.
+// Screen side (school/SchoolUi.h), declared here too for the command registry.
 void openListeClasses(QWidget *parent);
 void openListeNiveaux(QWidget *parent);

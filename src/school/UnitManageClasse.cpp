@@ -2,6 +2,7 @@
 #include "school/ClasseOps.h"
 #include "core/Fonctions.h"
 #include "core/Session.h"
+#include "school/SchoolUi.h"
 #include "ui/Sounds.h"
 #include "ui/ScreenHelpers.h"
 #include "school/UnitImportClasse.h"
@@ -118,7 +119,7 @@ TFormManageClasse::TFormManageClasse(QWidget *parent) : QDialog(parent)
     ComboBoxRechercheNiveau->setVisible(false);
     ChargerNiveaux();
     screenui::attempt([&] {
-        TCLangue::LoadComboboxLangue(ComboBoxLangue, session().Annee);
+        choosers::LoadComboboxLangue(ComboBoxLangue, session().Annee);
         ComboBoxLangue->setCurrentIndex(-1);
     });
 
@@ -142,10 +143,10 @@ TFormManageClasse::TFormManageClasse(QWidget *parent) : QDialog(parent)
 
 TFormManageClasse::~TFormManageClasse()
 {
-    TCNiveau::FreeComboboxNiveau(ComboBoxNiveau);
-    TCNiveau::FreeComboboxNiveau(ComboBoxRechercheNiveau);
-    TCSerie::FreeComboboxSerie(ComboBoxSerie);
-    TCLangue::FreeComboboxLangue(ComboBoxLangue);
+    combo::freeAll(ComboBoxNiveau);
+    combo::freeAll(ComboBoxRechercheNiveau);
+    combo::freeAll(ComboBoxSerie);
+    combo::freeAll(ComboBoxLangue);
 }
 
 void TFormManageClasse::applySessionPresets()
@@ -172,8 +173,8 @@ void TFormManageClasse::ChargerNiveaux()
     const QSignalBlocker b1(ComboBoxNiveau);
     const QSignalBlocker b2(ComboBoxRechercheNiveau);
     screenui::attempt([&] {
-        TCNiveau::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, -1, false);
-        TCNiveau::LoadComboboxNiveau(ComboBoxRechercheNiveau, session().Annee, -1, false);
+        choosers::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, -1, false);
+        choosers::LoadComboboxNiveau(ComboBoxRechercheNiveau, session().Annee, -1, false);
     });
     ComboBoxNiveau->setCurrentIndex(-1);
     NiveauChange();
@@ -222,16 +223,16 @@ void TFormManageClasse::NiveauChange()
     const TCNiveau *n = combo::current<TCNiveau>(ComboBoxNiveau);
     screenui::attempt([&] {
         if (!n) {
-            TCSerie::FreeComboboxSerie(ComboBoxSerie);
+            combo::freeAll(ComboBoxSerie);
             EditExamen->clear();
             return;
         }
         if (n->GetExamen()) {
             EditExamen->setText(n->GetExamen()->GetNom());
-            TCSerie::LoadComboboxSerie(ComboBoxSerie, session().Annee, n->GetCode());
+            choosers::LoadComboboxSerie(ComboBoxSerie, session().Annee, n->GetCode());
         } else {
             EditExamen->setText(QStringLiteral("(Aucun)"));
-            TCSerie::LoadComboboxSerie(ComboBoxSerie, session().Annee, false);
+            choosers::LoadComboboxSerie(ComboBoxSerie, session().Annee, false);
         }
         ComboBoxSerie->setCurrentIndex(-1);
     });

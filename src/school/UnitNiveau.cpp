@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "school/ReferenceLists.h"
 #include "school/SchoolOps.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCNiveau.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
@@ -112,12 +113,12 @@ TFormManageNiveau::TFormManageNiveau(QWidget *parent) : TListScreenBase(parent, 
             AfficherNiveauPrecedent();
     });
 
-    screenui::attempt([&] { TCSection::LoadCombobox(ComboBoxSection, session().Annee, false); });
+    screenui::attempt([&] { choosers::LoadComboboxSection(ComboBoxSection, session().Annee, false); });
     resize(680, 520);
     refresh();
 }
 
-TFormManageNiveau::~TFormManageNiveau() { TCSection::FreeCombobox(ComboBoxSection); }
+TFormManageNiveau::~TFormManageNiveau() { combo::freeAll(ComboBoxSection); }
 
 void TFormManageNiveau::applySessionPresets()
 {
@@ -223,7 +224,7 @@ TFormCreateNewNiveau::TFormCreateNewNiveau(QWidget *parent)
     // One level per opening: the dialog closes once it is created.
     options().closeAfterNew = true;
     screenui::attempt([&] {
-        TCSection::LoadCombobox(ComboBoxSection, session().Annee, false);
+        choosers::LoadComboboxSection(ComboBoxSection, session().Annee, false);
         ComboBoxSection->model()->sort(0);
         ComboBoxSection->setCurrentIndex(-1);
     });
@@ -231,7 +232,7 @@ TFormCreateNewNiveau::TFormCreateNewNiveau(QWidget *parent)
     AfficherNiveauPrecedent();
 }
 
-TFormCreateNewNiveau::~TFormCreateNewNiveau() { TCSection::FreeCombobox(ComboBoxSection); }
+TFormCreateNewNiveau::~TFormCreateNewNiveau() { combo::freeAll(ComboBoxSection); }
 
 void TFormCreateNewNiveau::open(QWidget *parent, std::function<void(const TCNiveau &)> onCree)
 {

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "school/ReferenceLists.h"
 #include "school/SchoolOps.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCLangue.h"
 #include "ui/ComboLoader.h"
 
@@ -78,12 +79,12 @@ TFrmDlgSection::TFrmDlgSection(bool edit, QWidget *parent)
     options().closeEditOnFailure = true;
 }
 
-TFrmDlgSection::~TFrmDlgSection() { TCLangue::FreeComboboxLangue(ComboBoxLangue); }
+TFrmDlgSection::~TFrmDlgSection() { combo::freeAll(ComboBoxLangue); }
 
 void TFrmDlgSection::chargerLangues(int idLangue)
 {
     screenui::attempt([&] {
-        TCLangue::LoadComboboxLangue(ComboBoxLangue, session().Annee);
+        choosers::LoadComboboxLangue(ComboBoxLangue, session().Annee);
         if (idLangue <= 0)
             return;
         for (int i = 0; i < ComboBoxLangue->count(); ++i)

@@ -1,28 +1,22 @@
 #include "school/UniteCBanque.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
-#include "ui/ComboLoader.h"
-#include "ui/ReferenceLoad.h"
+#include "core/ReferenceRules.h"
 
 #include <QSqlQuery>
 #include <QStringList>
 
-void TCBanque::LoadComboboxBanque(QComboBox *combobox, const QString &annee, bool withAllOption, Etat etat)
+std::vector<std::unique_ptr<TCBanque>> TCBanque::ListeBanques(const QString &annee, Etat etat)
 {
-    const QString db = ref::beginLoad(combobox, annee);
-    if (withAllOption)
-        combo::addItem(combobox, QStringLiteral("Toutes les banques"),
-                       std::make_unique<TCBanque>(-1, QStringLiteral("Toutes les banques")));
+    const QString db = ref::yearDatabase(annee);
     const QString where = etat == Etat::Actifs ? QStringLiteral("WHERE `B`.`etat` = 'V' ") : QString();
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT `B`.`nom`, `B`.`id` FROM `%1`.`banque` `B` %2ORDER BY `B`.`nom` ASC").arg(db, where));
+    std::vector<std::unique_ptr<TCBanque>> rows;
     while (q.next())
-        combo::addItem(combobox, q.value(0).toString(),
-                       std::make_unique<TCBanque>(q.value(1).toInt(), q.value(0).toString()));
-    combo::endLoad(combobox, combo::Selection::First);
+        rows.push_back(std::make_unique<TCBanque>(q.value(1).toInt(), q.value(0).toString()));
+    return rows;
 }
-
-void TCBanque::FreeComboboxBanque(QComboBox *combobox) { combo::freeAll(combobox); }
 
 std::unique_ptr<TCBanque> TCBanque::FindByField(const QString &nomChamp, const QString &valeurChamp,
                                                 const QString &annee)

@@ -1,8 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
-
-class QComboBox;
+#include <vector>
 
 // A bank or cash desk (table banque); id 1 is the school's local cash desk.
 class TCBanque {
@@ -24,11 +23,8 @@ public:
     // active banks only; listings of past receipts offer all of them.
     enum class Etat { Tous, Actifs };
 
-    // Banks by name; optional first item "Toutes les banques" (id -1); first
-    // item selected.
-    static void LoadComboboxBanque(QComboBox *combobox, const QString &annee, bool withAllOption,
-                                   Etat etat = Etat::Tous);
-    static void FreeComboboxBanque(QComboBox *combobox);
+    // Banks by name (the valid ones only with Etat::Actifs).
+    static std::vector<std::unique_ptr<TCBanque>> ListeBanques(const QString &annee, Etat etat = Etat::Tous);
     // First bank (by name) whose column nomChamp (id, nom, numero_compte, etat)
     // equals valeurChamp.
     static std::unique_ptr<TCBanque> FindByField(const QString &nomChamp, const QString &valeurChamp,

@@ -3,8 +3,7 @@
 #include "core/AppException.h"
 #include "core/Fonctions.h"
 #include "core/Session.h"
-#include "ui/ComboLoader.h"
-#include "ui/ReferenceLoad.h"
+#include "core/ReferenceRules.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -153,25 +152,14 @@ struct Filtre {
     }
 };
 
-enum class Texte { Libelle, CodeEtLibelle };
-
-void charger(QComboBox *box, const QString &annee, bool withAllOption, const QString &extraJoins, const Filtre &f,
-             const QString &order, Texte texte)
+TCClasse::TListe classesLues(const QString &annee, const QString &extraJoins, const Filtre &f, const QString &order)
 {
-    const QString db = ref::beginLoad(box, annee);
-    if (withAllOption) {
-        auto tous = std::make_unique<TCClasse>(0, QStringLiteral("Toute les classes"), QStringLiteral("Toute les classes"), -1.0);
-        tous->SetEffectif(-1);
-        combo::addItem(box, QStringLiteral("Toute les classes"), std::move(tous));
-    }
+    const QString db = ref::yearDatabase(annee);
     QSqlQuery q = dataModule().execYear(selectClasses(db, extraJoins) + f.where() + order, f.binds);
-    while (q.next()) {
-        auto c = classeOf(q);
-        const QString text = texte == Texte::Libelle ? c->GetLibelle()
-                                                     : QStringLiteral("[") + c->GetCode() + QStringLiteral("] - ") + c->GetLibelle();
-        combo::addItem(box, text, std::move(c));
-    }
-    combo::endLoad(box, combo::Selection::First);
+    TCClasse::TListe rows;
+    while (q.next())
+        rows.push_back(classeOf(q));
+    return rows;
 }
 
 const QString kOrdre = QStringLiteral("ORDER BY `N`.`ordre` ASC");
@@ -199,28 +187,24 @@ QString quotedList(const QStringList &l)
 }
 } // namespace
 
-void TCClasse::LoadComboboxClasse(QComboBox *combobox, const QString &annee, const QString &codeNiveau,
-                                  bool withAllOption)
+TCClasse::TListe TCClasse::ListeClasses(const QString &annee, const QString &codeNiveau)
 {
     Filtre f;
     f.niveau(codeNiveau);
-    charger(combobox, annee, withAllOption, {}, f, kOrdre, Texte::Libelle);
+    return classesLues(annee, {}, f, kOrdre);
 }
 
-void TCClasse::LoadComboboxClasse(QComboBox *combobox, const QString &annee, const QString &codeNiveau, int idSection,
-                                  bool withAllOption)
+TCClasse::TListe TCClasse::ListeClasses(const QString &annee, const QString &codeNiveau, int idSection)
 {
     Filtre f;
     f.niveau(codeNiveau);
     f.section(idSection);
-    charger(combobox, annee, withAllOption, {}, f, kOrdre, Texte::Libelle);
+    return classesLues(annee, {}, f, kOrdre);
 }
 
-void TCClasse::LoadComboboxClasseByListeOrdreNiveauIdSection(QComboBox *combobox, const QString &annee,
-                                                             const QString &ordreDesNiveau, int idSection,
-                                                             bool withAllOption)
+TCClasse::TListe TCClasse::ListeClassesByListeOrdreNiveauIdSection(const QString &annee, const QString &ordreDesNiveau,
+                                                                   int idSection)
 {
-    combo::requireBox(combobox);
     Filtre f;
     QString liste = ordreDesNiveau.trimmed();
     if (liste.startsWith(QLatin1Char('(')) && liste.endsWith(QLatin1Char(')')))
@@ -241,23 +225,21 @@ void TCClasse::LoadComboboxClasseByListeOrdreNiveauIdSection(QComboBox *combobox
         f.conditions << QStringLiteral("`N`.`ordre` IN (") + marques.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     f.section(idSection);
-    charger(combobox, annee, withAllOption, {}, f, kOrdre, Texte::CodeEtLibelle);
+    return classesLues(annee, {}, f, kOrdre);
 }
 
-void TCClasse::LoadComboboxClasseByProfTitutalire(QComboBox *combobox, const QString &annee,
-                                                  const QString &codeNiveau, const QString &matProfTitulaire,
-                                                  bool withAllOption)
+TCClasse::TListe TCClasse::ListeClassesByProfTitutalire(const QString &annee, const QString &codeNiveau,
+                                                        const QString &matProfTitulaire)
 {
     Filtre f;
     f.niveau(codeNiveau);
     f.add(QStringLiteral("`C`.`prof_titulaire` = :prof_titulaire"), QStringLiteral("prof_titulaire"), matProfTitulaire);
-    charger(combobox, annee, withAllOption, {}, f, kOrdre, Texte::Libelle);
+    return classesLues(annee, {}, f, kOrdre);
 }
 
-void TCClasse::LoadComboboxClasseByEnseignant(QComboBox *combobox, const QString &annee, const QString &codeNiveau,
-                                              const QString &matEnseignant, bool withAllOption)
+TCClasse::TListe TCClasse::ListeClassesByEnseignant(const QString &annee, const QString &codeNiveau,
+                                                    const QString &matEnseignant)
 {
-    combo::requireBox(combobox);
     const QString db = ref::yearDatabase(annee);
     Filtre f;
     f.niveau(codeNiveau);
@@ -265,13 +247,11 @@ void TCClasse::LoadComboboxClasseByEnseignant(QComboBox *combobox, const QString
                          "WHERE `CM`.`enseignant` = :enseignant)")
               .arg(db),
           QStringLiteral("enseignant"), matEnseignant);
-    charger(combobox, annee, withAllOption, {}, f, kOrdre, Texte::Libelle);
+    return classesLues(annee, {}, f, kOrdre);
 }
 
-void TCClasse::LoadComboboxClasseByIdSalle(QComboBox *combobox, const QString &annee, const QString &codeNiveau,
-                                           int idSalle, bool withAllOption)
+TCClasse::TListe TCClasse::ListeClassesByIdSalle(const QString &annee, const QString &codeNiveau, int idSalle)
 {
-    combo::requireBox(combobox);
     const QString db = ref::yearDatabase(annee);
     Filtre f;
     f.niveau(codeNiveau);
@@ -279,11 +259,8 @@ void TCClasse::LoadComboboxClasseByIdSalle(QComboBox *combobox, const QString &a
                          "WHERE `CL`.`id_salle` = :id_salle_lecon)")
               .arg(db),
           QStringLiteral("id_salle_lecon"), idSalle);
-    charger(combobox, annee, withAllOption, {}, f, QStringLiteral("ORDER BY `N`.`ordre` ASC, `C`.`code` ASC"),
-            Texte::Libelle);
+    return classesLues(annee, {}, f, QStringLiteral("ORDER BY `N`.`ordre` ASC, `C`.`code` ASC"));
 }
-
-void TCClasse::FreeComboboxClasse(QComboBox *combobox) { combo::freeAll(combobox); }
 
 std::unique_ptr<TCClasse> TCClasse::FindByCode(const QString &code)
 {

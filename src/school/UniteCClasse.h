@@ -8,8 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-
-class QComboBox;
+#include <vector>
 
 // A class (table classe): one level, one language, optionally a series and a
 // room. Objects built by a query own their level, language, series and room.
@@ -51,27 +50,21 @@ public:
     TCSalle *GetSalle() const { return m_salle.get(); }
     void SetSalle(std::unique_ptr<TCSalle> v) { m_salle = std::move(v); }
 
-    // Loaders: classes with a level and a language, by level rank; optional
-    // first item "Toute les classes" (Effectif -1); first item selected.
-    // An empty (trimmed) codeNiveau or an idSection of -1 filters nothing.
-    static void LoadComboboxClasse(QComboBox *combobox, const QString &annee, const QString &codeNiveau,
-                                   bool withAllOption);
-    static void LoadComboboxClasse(QComboBox *combobox, const QString &annee, const QString &codeNiveau,
-                                   int idSection, bool withAllOption);
+    // Lists: classes with a level and a language, by level rank. An empty
+    // (trimmed) codeNiveau or an idSection of -1 filters nothing.
+    using TListe = std::vector<std::unique_ptr<TCClasse>>;
+    static TListe ListeClasses(const QString &annee, const QString &codeNiveau);
+    static TListe ListeClasses(const QString &annee, const QString &codeNiveau, int idSection);
     // ordreDesNiveau: a parenthesised list of ranks such as "(1,2)" (empty:
-    // every rank); anything but whole numbers is refused. Item text
-    // "[code] - label".
-    static void LoadComboboxClasseByListeOrdreNiveauIdSection(QComboBox *combobox, const QString &annee,
-                                                              const QString &ordreDesNiveau, int idSection,
-                                                              bool withAllOption);
-    static void LoadComboboxClasseByProfTitutalire(QComboBox *combobox, const QString &annee,
-                                                   const QString &codeNiveau, const QString &matProfTitulaire,
-                                                   bool withAllOption);
-    static void LoadComboboxClasseByEnseignant(QComboBox *combobox, const QString &annee, const QString &codeNiveau,
-                                               const QString &matEnseignant, bool withAllOption);
-    static void LoadComboboxClasseByIdSalle(QComboBox *combobox, const QString &annee, const QString &codeNiveau,
-                                            int idSalle, bool withAllOption);
-    static void FreeComboboxClasse(QComboBox *combobox);
+    // every rank); anything but whole numbers is refused.
+    static TListe ListeClassesByListeOrdreNiveauIdSection(const QString &annee, const QString &ordreDesNiveau,
+                                                          int idSection);
+    static TListe ListeClassesByProfTitutalire(const QString &annee, const QString &codeNiveau,
+                                               const QString &matProfTitulaire);
+    static TListe ListeClassesByEnseignant(const QString &annee, const QString &codeNiveau,
+                                           const QString &matEnseignant);
+    // By level rank, then code.
+    static TListe ListeClassesByIdSalle(const QString &annee, const QString &codeNiveau, int idSalle);
 
     // Session year. nullptr when there is no such class.
     static std::unique_ptr<TCClasse> FindByCode(const QString &code);

@@ -1,25 +1,20 @@
 #include "school/UniteCExamen.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
-#include "ui/ComboLoader.h"
-#include "ui/ReferenceLoad.h"
+#include "core/ReferenceRules.h"
 
 #include <QSqlQuery>
 
-void TCExamen::LoadComboboxExamen(QComboBox *combobox, const QString &annee)
+std::vector<std::unique_ptr<TCExamen>> TCExamen::ListeExamens(const QString &annee)
 {
-    const QString db = ref::beginLoad(combobox, annee);
+    const QString db = ref::yearDatabase(annee);
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT `E`.`num`, `E`.`nom` FROM `%1`.`examens` `E` ORDER BY `E`.`num` ASC").arg(db));
-    while (q.next()) {
-        auto e = std::make_unique<TCExamen>(q.value(0).toInt(), q.value(1).toString());
-        const QString text = e->GetNom();
-        combo::addItem(combobox, text, std::move(e));
-    }
-    combo::endLoad(combobox, combo::Selection::None);
+    std::vector<std::unique_ptr<TCExamen>> rows;
+    while (q.next())
+        rows.push_back(std::make_unique<TCExamen>(q.value(0).toInt(), q.value(1).toString()));
+    return rows;
 }
-
-void TCExamen::FreeComboboxExamen(QComboBox *combobox) { combo::freeAll(combobox); }
 
 std::unique_ptr<TCExamen> TCExamen::FindByID(int id, const QString &annee)
 {

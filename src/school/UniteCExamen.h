@@ -1,8 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
-
-class QComboBox;
+#include <vector>
 
 // A national exam (table examens); Id is its num.
 class TCExamen {
@@ -17,9 +16,8 @@ public:
     QString GetNom() const { return m_nom; }
     void SetNom(const QString &v) { m_nom = v; }
 
-    // All exams by num; no selection afterwards.
-    static void LoadComboboxExamen(QComboBox *combobox, const QString &annee);
-    static void FreeComboboxExamen(QComboBox *combobox);
+    // All exams by num.
+    static std::vector<std::unique_ptr<TCExamen>> ListeExamens(const QString &annee);
     // The exam when exactly one row has that num, else nullptr.
     static std::unique_ptr<TCExamen> FindByID(int id, const QString &annee);
     static std::unique_ptr<TCExamen> FindByNom(const QString &nom, const QString &annee);

@@ -1,8 +1,7 @@
 #include "school/UniteCLangue.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
-#include "ui/ComboLoader.h"
-#include "ui/ReferenceLoad.h"
+#include "core/ReferenceRules.h"
 
 #include <QSqlQuery>
 
@@ -62,18 +61,14 @@ std::unique_ptr<TCLangue> TCLangue::FindById(const QString &annee, int id)
     return uniqueLangue(q);
 }
 
-void TCLangue::LoadComboboxLangue(QComboBox *combobox, const QString &annee)
+std::vector<std::unique_ptr<TCLangue>> TCLangue::ListeLangues(const QString &annee)
 {
-    const QString db = ref::beginLoad(combobox, annee);
+    const QString db = ref::yearDatabase(annee);
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT `L`.`id`, `L`.`code`, `L`.`libelle` FROM `%1`.`langue` `L` ORDER BY `L`.`libelle` ASC")
             .arg(db));
-    while (q.next()) {
-        auto l = std::make_unique<TCLangue>(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString());
-        const QString text = l->GetLibelle();
-        combo::addItem(combobox, text, std::move(l));
-    }
-    combo::endLoad(combobox, combo::Selection::None);
+    std::vector<std::unique_ptr<TCLangue>> rows;
+    while (q.next())
+        rows.push_back(std::make_unique<TCLangue>(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()));
+    return rows;
 }
-
-void TCLangue::FreeComboboxLangue(QComboBox *combobox) { combo::freeAll(combobox); }

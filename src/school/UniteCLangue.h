@@ -1,8 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
-
-class QComboBox;
+#include <vector>
 
 // A teaching language (table langue).
 class TCLangue {
@@ -23,9 +22,8 @@ public:
     static std::unique_ptr<TCLangue> FindByCode(const QString &code, const QString &annee);
     static std::unique_ptr<TCLangue> FindByLibelle(const QString &libelle, const QString &annee);
     static std::unique_ptr<TCLangue> FindById(const QString &annee, int id);
-    // All languages by label; no selection afterwards.
-    static void LoadComboboxLangue(QComboBox *combobox, const QString &annee);
-    static void FreeComboboxLangue(QComboBox *combobox);
+    // All languages by label.
+    static std::vector<std::unique_ptr<TCLangue>> ListeLangues(const QString &annee);
 
 private:
     int m_id = 0;

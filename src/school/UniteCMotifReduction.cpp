@@ -2,8 +2,7 @@
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
-#include "ui/ComboLoader.h"
-#include "ui/ReferenceLoad.h"
+#include "core/ReferenceRules.h"
 
 #include <QSqlQuery>
 
@@ -17,14 +16,10 @@ std::unique_ptr<TCMotifReduction> motifOf(const QSqlQuery &q)
 }
 } // namespace
 
-void TCMotifReduction::LoadComboBox(QComboBox *combobox, const QString &annee, bool withAllOption)
+std::vector<std::unique_ptr<TCMotifReduction>> TCMotifReduction::ListeMotifs(const QString &annee)
 {
-    const QString db = ref::beginLoad(combobox, annee);
+    const QString db = ref::yearDatabase(annee);
     const QDate today = getServerDateTime().date();
-    if (withAllOption)
-        combo::addItem(combobox, QStringLiteral("Tout"),
-                       std::make_unique<TCMotifReduction>(-1, QStringLiteral("Tout"), QStringLiteral("Tout"), -1,
-                                                          QDateTime(), false));
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT `M`.`id`, `M`.`motif`, `M`.`typeReduction`, `M`.`valeurReduction`, `M`.`date_limite` "
                        "FROM `%1`.`motif_reduction` `M` "
@@ -32,15 +27,11 @@ void TCMotifReduction::LoadComboBox(QComboBox *combobox, const QString &annee, b
                        "ORDER BY `M`.`motif` ASC")
             .arg(db),
         {{QStringLiteral("server_date"), today}});
-    while (q.next()) {
-        auto m = motifOf(q);
-        const QString text = m->GetMotif();
-        combo::addItem(combobox, text, std::move(m));
-    }
-    combo::endLoad(combobox, combo::Selection::First);
+    std::vector<std::unique_ptr<TCMotifReduction>> rows;
+    while (q.next())
+        rows.push_back(motifOf(q));
+    return rows;
 }
-
-void TCMotifReduction::FreeCombobox(QComboBox *combobox) { combo::freeAll(combobox); }
 
 std::unique_ptr<TCMotifReduction> TCMotifReduction::FindByID(int id, const QString &annee)
 {

@@ -2,8 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
-
-class QComboBox;
+#include <vector>
 
 // A ground on which a fee is lowered (table motif_reduction).
 class TCMotifReduction {
@@ -32,10 +31,8 @@ public:
     // Same reason when the ids are equal.
     bool Equals(const TCMotifReduction *other) const { return other && other->m_id == m_id; }
 
-    // Reasons still applicable at the server's date, by name; optional first
-    // item "Tout" (id -1); first item selected.
-    static void LoadComboBox(QComboBox *combobox, const QString &annee, bool withAllOption);
-    static void FreeCombobox(QComboBox *combobox);
+    // Reasons still applicable at the server's date, by name.
+    static std::vector<std::unique_ptr<TCMotifReduction>> ListeMotifs(const QString &annee);
     static std::unique_ptr<TCMotifReduction> FindByID(int id, const QString &annee);
 
 private:

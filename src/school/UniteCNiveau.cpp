@@ -1,8 +1,7 @@
 #include "school/UniteCNiveau.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
-#include "ui/ComboLoader.h"
-#include "ui/ReferenceLoad.h"
+#include "core/ReferenceRules.h"
 
 #include <QSqlQuery>
 
@@ -84,12 +83,9 @@ const QStringList &TCNiveau::ChampsNiveau()
     return c;
 }
 
-void TCNiveau::LoadComboboxNiveau(QComboBox *combobox, const QString &annee, int idSection, bool withAllOption)
+std::vector<std::unique_ptr<TCNiveau>> TCNiveau::ListeNiveaux(const QString &annee, int idSection)
 {
-    const QString db = ref::beginLoad(combobox, annee);
-    if (withAllOption)
-        combo::addItem(combobox, QStringLiteral("Tous les niveaux"),
-                       std::make_unique<TCNiveau>(QString(), QStringLiteral("Tous les niveaux"), 0));
+    const QString db = ref::yearDatabase(annee);
     QVariantMap binds;
     QString where;
     if (idSection != -1) {
@@ -97,31 +93,24 @@ void TCNiveau::LoadComboboxNiveau(QComboBox *combobox, const QString &annee, int
         binds.insert(QStringLiteral("id_section"), idSection);
     }
     QSqlQuery q = dataModule().execYear(selectNiveaux(db, true, where), binds);
-    while (q.next()) {
-        auto n = niveauOf(q, true);
-        const QString text = n->GetNom();
-        combo::addItem(combobox, text, std::move(n));
-    }
-    combo::endLoad(combobox, combo::Selection::First);
+    std::vector<std::unique_ptr<TCNiveau>> rows;
+    while (q.next())
+        rows.push_back(niveauOf(q, true));
+    return rows;
 }
 
-void TCNiveau::LoadComboNiveauBySection(QComboBox *combobox, const QString &annee, int idSection)
+std::vector<std::unique_ptr<TCNiveau>> TCNiveau::ListeNiveauxBySection(const QString &annee, int idSection)
 {
-    combo::requireBox(combobox);
     if (idSection <= 0)
         throw TAppException(QStringLiteral("Vous devez indisquer l'identifiant de la section."));
-    const QString db = ref::beginLoad(combobox, annee, ref::YearText::Indiquer);
+    const QString db = ref::yearDatabase(annee, ref::YearText::Indiquer);
     QSqlQuery q = dataModule().execYear(selectNiveaux(db, false, QStringLiteral("WHERE `N`.`id_section` = :id_section")),
                                         {{QStringLiteral("id_section"), idSection}});
-    while (q.next()) {
-        auto n = niveauOf(q, false);
-        const QString text = n->GetNom();
-        combo::addItem(combobox, text, std::move(n));
-    }
-    combo::endLoad(combobox, combo::Selection::First);
+    std::vector<std::unique_ptr<TCNiveau>> rows;
+    while (q.next())
+        rows.push_back(niveauOf(q, false));
+    return rows;
 }
-
-void TCNiveau::FreeComboboxNiveau(QComboBox *combobox) { combo::freeAll(combobox); }
 
 std::unique_ptr<TCNiveau> TCNiveau::FindByCode(const QString &code, const QString &annee)
 {

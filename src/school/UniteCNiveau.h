@@ -5,8 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-
-class QComboBox;
+#include <vector>
 
 // A level of study (table niveau), ranked by ordre within its section.
 class TCNiveau {
@@ -29,12 +28,10 @@ public:
     TCExamen *GetExamen() const { return m_examen.get(); }
     void SetExamen(std::unique_ptr<TCExamen> v) { m_examen = std::move(v); }
 
-    // Levels of section idSection (-1: all) by rank, with their exam; optional
-    // first item "Tous les niveaux"; the first item is selected.
-    static void LoadComboboxNiveau(QComboBox *combobox, const QString &annee, int idSection, bool withAllOption);
-    // Levels of one section by rank, without exam; first item selected.
-    static void LoadComboNiveauBySection(QComboBox *combobox, const QString &annee, int idSection);
-    static void FreeComboboxNiveau(QComboBox *combobox);
+    // Levels of section idSection (-1: all) by rank, with their exam.
+    static std::vector<std::unique_ptr<TCNiveau>> ListeNiveaux(const QString &annee, int idSection);
+    // Levels of one section by rank, without exam.
+    static std::vector<std::unique_ptr<TCNiveau>> ListeNiveauxBySection(const QString &annee, int idSection);
 
     // First level (by rank) with that code, with section, language and exam.
     static std::unique_ptr<TCNiveau> FindByCode(const QString &code, const QString &annee);

@@ -1,28 +1,22 @@
 #include "school/UniteCPersonnel.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
-#include "ui/ComboLoader.h"
-#include "ui/ReferenceLoad.h"
+#include "core/ReferenceRules.h"
 
 #include <QSqlQuery>
 
 // ---- TCDepartement
 
-void TCDepartement::LoadCombobox(QComboBox *combobox, const QString &annee, bool withAllOption)
+std::vector<std::unique_ptr<TCDepartement>> TCDepartement::ListeDepartements(const QString &annee)
 {
-    const QString db = ref::beginLoad(combobox, annee);
-    if (withAllOption)
-        combo::addItem(combobox, QStringLiteral("Tout les départements"),
-                       std::make_unique<TCDepartement>(-1, QStringLiteral("Tout les départements")));
+    const QString db = ref::yearDatabase(annee);
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT `D`.`num`, `D`.`nom` FROM `%1`.`departement` `D` ORDER BY `D`.`nom` ASC").arg(db));
+    std::vector<std::unique_ptr<TCDepartement>> rows;
     while (q.next())
-        combo::addItem(combobox, q.value(1).toString(),
-                       std::make_unique<TCDepartement>(q.value(0).toInt(), q.value(1).toString()));
-    combo::endLoad(combobox, combo::Selection::First);
+        rows.push_back(std::make_unique<TCDepartement>(q.value(0).toInt(), q.value(1).toString()));
+    return rows;
 }
-
-void TCDepartement::FreeCombobox(QComboBox *combobox) { combo::freeAll(combobox); }
 
 std::unique_ptr<TCDepartement> TCDepartement::FindByNom(const QString &nom, const QString &annee)
 {
@@ -63,25 +57,14 @@ std::unique_ptr<TCFonctionPersonnel> uniqueFonction(const QString &where, const 
 }
 } // namespace
 
-void TCFonctionPersonnel::LoadComboboxFonctionPersonnel(QComboBox *combobox, bool withAllOption, bool withEmptyOption)
+std::vector<std::unique_ptr<TCFonctionPersonnel>> TCFonctionPersonnel::ListeFonctionsPersonnel()
 {
-    combo::requireBox(combobox);
-    combo::freeAll(combobox);
-    if (withAllOption)
-        combo::addItem(combobox, QStringLiteral("Tout"),
-                       std::make_unique<TCFonctionPersonnel>(-1, QString(), QStringLiteral("Tout"), QString()));
-    else if (withEmptyOption)
-        combobox->addItem(QString());
     QSqlQuery q = dataModule().execYear(kSelectFonction + QStringLiteral("ORDER BY `F`.`nom` ASC, `F`.`code` ASC"));
-    while (q.next()) {
-        auto f = fonctionOf(q);
-        const QString text = f->GetNom();
-        combo::addItem(combobox, text, std::move(f));
-    }
-    combo::endLoad(combobox, combo::Selection::First);
+    std::vector<std::unique_ptr<TCFonctionPersonnel>> rows;
+    while (q.next())
+        rows.push_back(fonctionOf(q));
+    return rows;
 }
-
-void TCFonctionPersonnel::FreeComboboxFonctionPersonnel(QComboBox *combobox) { combo::freeAll(combobox); }
 
 std::unique_ptr<TCFonctionPersonnel> TCFonctionPersonnel::FindById(int id)
 {
@@ -144,27 +127,16 @@ const QString kSelectEnseignant = QStringLiteral(
     "`E`.`cni`, `E`.`civilite`");
 } // namespace
 
-void TCEnseignant::LoadComboBox(QComboBox *combobox, bool withAllOption)
+std::vector<std::unique_ptr<TCEnseignant>> TCEnseignant::ListeEnseignants()
 {
-    combo::requireBox(combobox);
-    combo::freeAll(combobox);
-    if (withAllOption) {
-        auto all = std::make_unique<TCEnseignant>();
-        all->SetNom(QStringLiteral("Tous les enseignants"));
-        combo::addItem(combobox, QStringLiteral("Tous les enseignants"), std::move(all));
-    }
     QSqlQuery q = dataModule().execYear(kSelectEnseignant +
                                         QStringLiteral(" FROM `personne` `P` INNER JOIN `personnel` `E` ON `P`.`mat` = `E`.`mat` "
                                                        "ORDER BY `P`.`nom`, `P`.`pnom`"));
-    while (q.next()) {
-        auto e = enseignantOf(q);
-        const QString text = e->GetNom() + QLatin1Char(' ') + e->GetPrenom();
-        combo::addItem(combobox, text, std::move(e));
-    }
-    combo::endLoad(combobox, combo::Selection::First);
+    std::vector<std::unique_ptr<TCEnseignant>> rows;
+    while (q.next())
+        rows.push_back(enseignantOf(q));
+    return rows;
 }
-
-void TCEnseignant::FreeComboBox(QComboBox *combobox) { combo::freeAll(combobox); }
 
 std::unique_ptr<TCEnseignant> TCEnseignant::findByMatricule(const QString &matricule)
 {

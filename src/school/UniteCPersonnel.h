@@ -1,8 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
-
-class QComboBox;
+#include <vector>
 
 // Staff reference tables (departement, grade, fonction, personnel). They are
 // kept by companion applications; this application only reads them.
@@ -16,10 +15,8 @@ public:
     QString GetNom() const { return m_nom; }
     void SetNom(const QString &v) { m_nom = v; }
 
-    // Departments by name; optional first item "Tout les départements" (num -1);
-    // first item selected.
-    static void LoadCombobox(QComboBox *combobox, const QString &annee, bool withAllOption);
-    static void FreeCombobox(QComboBox *combobox);
+    // Departments by name.
+    static std::vector<std::unique_ptr<TCDepartement>> ListeDepartements(const QString &annee);
     static std::unique_ptr<TCDepartement> FindByNom(const QString &nom, const QString &annee);
 
 private:
@@ -62,10 +59,8 @@ public:
     QString GetDescription() const { return m_description; }
     void SetDescription(const QString &v) { m_description = v; }
 
-    // Functions by name then code (session year connection); optional first
-    // item "Tout" (id -1) or an empty item (no object).
-    static void LoadComboboxFonctionPersonnel(QComboBox *combobox, bool withAllOption, bool withEmptyOption);
-    static void FreeComboboxFonctionPersonnel(QComboBox *combobox);
+    // Functions by name then code (session year connection).
+    static std::vector<std::unique_ptr<TCFonctionPersonnel>> ListeFonctionsPersonnel();
     static std::unique_ptr<TCFonctionPersonnel> FindById(int id);
     static std::unique_ptr<TCFonctionPersonnel> FindByCode(const QString &code);
     static std::unique_ptr<TCFonctionPersonnel> FindByNom(const QString &nom);
@@ -113,10 +108,8 @@ public:
     TCDepartement *GetDepartement() const { return m_departement.get(); }
     TCFonctionPersonnel *GetFonction() const { return m_fonction.get(); }
 
-    // Teachers by family then given name (session year connection); optional
-    // first item "Tous les enseignants"; first item selected.
-    static void LoadComboBox(QComboBox *combobox, bool withAllOption);
-    static void FreeComboBox(QComboBox *combobox);
+    // Teachers by family then given name (session year connection).
+    static std::vector<std::unique_ptr<TCEnseignant>> ListeEnseignants();
     // The teacher with grade, function and department, or nullptr.
     static std::unique_ptr<TCEnseignant> findByMatricule(const QString &matricule);
 

@@ -1,8 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
-
-class QComboBox;
+#include <vector>
 
 // A classroom (table salle); NombreDePlace is its capacite.
 class TCSalle {
@@ -24,10 +23,8 @@ public:
     int GetNombreDePlace() const { return m_nombreDePlace; }
     void SetNombreDePlace(int v) { m_nombreDePlace = v; }
 
-    // Rooms by name; optional first item "(Toute les Salles)" (id -1), which
-    // is then selected.
-    static void LoadComboboxSalle(QComboBox *combobox, const QString &annee, bool withAllOption);
-    static void FreeComboboxSalle(QComboBox *combobox);
+    // Rooms by name.
+    static std::vector<std::unique_ptr<TCSalle>> ListeSalles(const QString &annee);
 
 private:
     int m_id = 0;

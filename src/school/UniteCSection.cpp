@@ -1,8 +1,7 @@
 #include "school/UniteCSection.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
-#include "ui/ComboLoader.h"
-#include "ui/ReferenceLoad.h"
+#include "core/ReferenceRules.h"
 
 #include <QSqlQuery>
 
@@ -63,23 +62,15 @@ std::unique_ptr<TCSection> uniqueSection(QSqlQuery &q)
 }
 } // namespace
 
-void TCSection::LoadCombobox(QComboBox *combobox, const QString &annee, bool withAllOption)
+std::vector<std::unique_ptr<TCSection>> TCSection::ListeSections(const QString &annee)
 {
-    const QString db = ref::beginLoad(combobox, annee, kYear, combo::NullBoxTextNoStop);
-    if (withAllOption)
-        combo::addItem(combobox, QStringLiteral("Toutes les sections"),
-                       std::make_unique<TCSection>(0, QStringLiteral("Toutes"), QStringLiteral("Toutes les sections"),
-                                                   nullptr));
+    const QString db = ref::yearDatabase(annee, kYear);
     QSqlQuery q = dataModule().execYear(selectSections(db, QStringLiteral("ORDER BY `S`.`code` ASC")));
-    while (q.next()) {
-        auto s = sectionOf(q);
-        const QString text = s->GetLibelle();
-        combo::addItem(combobox, text, std::move(s));
-    }
-    combo::endLoad(combobox, combo::Selection::None);
+    std::vector<std::unique_ptr<TCSection>> rows;
+    while (q.next())
+        rows.push_back(sectionOf(q));
+    return rows;
 }
-
-void TCSection::FreeCombobox(QComboBox *combobox) { combo::freeAll(combobox); }
 
 std::unique_ptr<TCSection> TCSection::FindById(int id, const QString &annee)
 {

@@ -3,8 +3,7 @@
 
 #include <QString>
 #include <memory>
-
-class QComboBox;
+#include <vector>
 
 // A section of the school (table section), taught in one language.
 class TCSection {
@@ -26,9 +25,8 @@ public:
     TCLangue *GetLangue() const { return m_langue.get(); }
     void SetLangue(std::unique_ptr<TCLangue> v) { m_langue = std::move(v); }
 
-    // All sections by code; optional first item "Toutes les sections" (id 0).
-    static void LoadCombobox(QComboBox *combobox, const QString &annee, bool withAllOption);
-    static void FreeCombobox(QComboBox *combobox);
+    // All sections by code, with their language.
+    static std::vector<std::unique_ptr<TCSection>> ListeSections(const QString &annee);
     static std::unique_ptr<TCSection> FindById(int id, const QString &annee);
     static std::unique_ptr<TCSection> FindByCode(const QString &code, const QString &annee);
     static std::unique_ptr<TCSection> FindByLibelle(const QString &libelle, const QString &annee);

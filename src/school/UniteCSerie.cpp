@@ -1,34 +1,31 @@
 #include "school/UniteCSerie.h"
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
-#include "ui/ComboLoader.h"
-#include "ui/ReferenceLoad.h"
+#include "core/ReferenceRules.h"
 
 #include <QSqlQuery>
 
 namespace {
-void fill(QComboBox *box, QSqlQuery &q)
+std::vector<std::unique_ptr<TCSerie>> seriesLues(QSqlQuery &q)
 {
-    while (q.next()) {
-        auto s = std::make_unique<TCSerie>(q.value(0).toInt(), q.value(1).toString());
-        const QString text = s->GetNom();
-        combo::addItem(box, text, std::move(s));
-    }
-    combo::endLoad(box, combo::Selection::None);
+    std::vector<std::unique_ptr<TCSerie>> rows;
+    while (q.next())
+        rows.push_back(std::make_unique<TCSerie>(q.value(0).toInt(), q.value(1).toString()));
+    return rows;
 }
 } // namespace
 
-void TCSerie::LoadComboboxSerie(QComboBox *combobox, const QString &annee)
+std::vector<std::unique_ptr<TCSerie>> TCSerie::ListeSeries(const QString &annee)
 {
-    const QString db = ref::beginLoad(combobox, annee);
+    const QString db = ref::yearDatabase(annee);
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT `S`.`num`, `S`.`nom` FROM `%1`.`series` `S` ORDER BY `S`.`num` ASC").arg(db));
-    fill(combobox, q);
+    return seriesLues(q);
 }
 
-void TCSerie::LoadComboboxSerie(QComboBox *combobox, const QString &annee, const QString &codeNiveau)
+std::vector<std::unique_ptr<TCSerie>> TCSerie::ListeSeriesDuNiveau(const QString &annee, const QString &codeNiveau)
 {
-    const QString db = ref::beginLoad(combobox, annee);
+    const QString db = ref::yearDatabase(annee);
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT `S`.`num`, `S`.`nom` FROM `%1`.`series` `S` "
                        "INNER JOIN `%1`.`examens_series` `ES` ON `ES`.`num_serie` = `S`.`num` "
@@ -37,32 +34,28 @@ void TCSerie::LoadComboboxSerie(QComboBox *combobox, const QString &annee, const
                        "WHERE `N`.`code` = :code_niveau ORDER BY `S`.`nom` ASC")
             .arg(db),
         {{QStringLiteral("code_niveau"), codeNiveau}});
-    fill(combobox, q);
+    return seriesLues(q);
 }
 
-void TCSerie::LoadComboboxSerie(QComboBox *combobox, const QString &annee, int idExamen)
+std::vector<std::unique_ptr<TCSerie>> TCSerie::ListeSeriesDeLExamen(const QString &annee, int idExamen)
 {
-    const QString db = ref::beginLoad(combobox, annee);
+    const QString db = ref::yearDatabase(annee);
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT `S`.`num`, `S`.`nom` FROM `%1`.`series` `S` "
                        "INNER JOIN `%1`.`examens_series` `ES` ON `ES`.`num_serie` = `S`.`num` "
                        "WHERE `ES`.`num_examen` = :num_examen ORDER BY `S`.`nom` ASC")
             .arg(db),
         {{QStringLiteral("num_examen"), idExamen}});
-    fill(combobox, q);
+    return seriesLues(q);
 }
 
-void TCSerie::LoadComboboxSerie(QComboBox *combobox, const QString &annee, bool withNoOption)
+std::vector<std::unique_ptr<TCSerie>> TCSerie::ListeSeriesParNom(const QString &annee)
 {
-    const QString db = ref::beginLoad(combobox, annee);
-    if (withNoOption)
-        combo::addItem(combobox, QStringLiteral("(Aucune)"), std::make_unique<TCSerie>(-1, QStringLiteral("(Aucune)")));
+    const QString db = ref::yearDatabase(annee);
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT `S`.`num`, `S`.`nom` FROM `%1`.`series` `S` ORDER BY `S`.`nom` ASC").arg(db));
-    fill(combobox, q);
+    return seriesLues(q);
 }
-
-void TCSerie::FreeComboboxSerie(QComboBox *combobox) { combo::freeAll(combobox); }
 
 std::unique_ptr<TCSerie> TCSerie::FindByNom(const QString &nom, const QString &annee)
 {

@@ -1,8 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
-
-class QComboBox;
+#include <vector>
 
 // An exam series (table series).
 class TCSerie {
@@ -19,18 +18,13 @@ public:
     void SetNom(const QString &v) { m_nom = v; }
 
     // All series by num.
-    static void LoadComboboxSerie(QComboBox *combobox, const QString &annee);
+    static std::vector<std::unique_ptr<TCSerie>> ListeSeries(const QString &annee);
     // Series of the exam closing level codeNiveau, by name.
-    static void LoadComboboxSerie(QComboBox *combobox, const QString &annee, const QString &codeNiveau);
-    static void LoadComboboxSerie(QComboBox *combobox, const QString &annee, const char *codeNiveau)
-    {
-        LoadComboboxSerie(combobox, annee, QString::fromUtf8(codeNiveau));
-    }
+    static std::vector<std::unique_ptr<TCSerie>> ListeSeriesDuNiveau(const QString &annee, const QString &codeNiveau);
     // Series of exam idExamen, by name.
-    static void LoadComboboxSerie(QComboBox *combobox, const QString &annee, int idExamen);
-    // All series by name, optionally after "(Aucune)" (num -1).
-    static void LoadComboboxSerie(QComboBox *combobox, const QString &annee, bool withNoOption);
-    static void FreeComboboxSerie(QComboBox *combobox);
+    static std::vector<std::unique_ptr<TCSerie>> ListeSeriesDeLExamen(const QString &annee, int idExamen);
+    // All series by name.
+    static std::vector<std::unique_ptr<TCSerie>> ListeSeriesParNom(const QString &annee);
 
     static std::unique_ptr<TCSerie> FindByNom(const QString &nom, const QString &annee);
     // Empty when there is no such series.

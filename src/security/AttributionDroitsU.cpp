@@ -1,6 +1,7 @@
 #include "security/AttributionDroitsU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
+#include "security/SecurityUi.h"
 #include "ui/FonctionsUi.h"
 #include "core/Session.h"
 #include "ui/Sounds.h"
@@ -122,7 +123,7 @@ TAttributionDroitsForm::TAttributionDroitsForm(QWidget *parent) : QDialog(parent
     reloadCurrentUser();
 }
 
-TAttributionDroitsForm::~TAttributionDroitsForm() { TCUtilisateur::FreeCombobox(m_users); }
+TAttributionDroitsForm::~TAttributionDroitsForm() { combo::freeAll(m_users); }
 
 int TAttributionDroitsForm::userCount() const { return m_userCount; }
 

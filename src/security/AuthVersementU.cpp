@@ -3,6 +3,7 @@
 #include "core/TransactionGuard.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
+#include "security/SecurityUi.h"
 #include "ui/FonctionsUi.h"
 #include "core/Session.h"
 #include "ui/Sounds.h"
@@ -111,7 +112,7 @@ TFormAuthVersement::TFormAuthVersement(QWidget *parent) : QDialog(parent)
     RefreshListBox();
 }
 
-TFormAuthVersement::~TFormAuthVersement() { TCUtilisateur::FreeCombobox(m_users); }
+TFormAuthVersement::~TFormAuthVersement() { combo::freeAll(m_users); }
 
 void TFormAuthVersement::RefreshListBox()
 {

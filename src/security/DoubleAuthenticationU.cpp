@@ -2,6 +2,7 @@
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
+#include "settings/UnitParametres.h"
 #include "ui/FonctionsUi.h"
 #include "core/Session.h"
 #include "core/UnitParametre.h"

@@ -7,9 +7,7 @@
 #include "core/SqlText.h"
 #include "core/ReferenceRules.h"
 #include "core/UnitJournal.h"
-#include "ui/ComboLoader.h"
 
-#include <QComboBox>
 #include <QSqlQuery>
 
 TCUtilisateur::TCUtilisateur(QString login, QString motDePasse, QString etat, QString nom, QString isEnseignant)
@@ -25,19 +23,17 @@ std::unique_ptr<TCUtilisateur> fromRow(const QSqlQuery &q)
                                            q.value(3).toString(), q.value(4).toString());
 }
 
-void fillBox(QComboBox *box, QSqlQuery &q)
+std::vector<std::unique_ptr<TCUtilisateur>> utilisateursLus(QSqlQuery &q)
 {
-    while (q.next()) {
-        auto u = fromRow(q);
-        const QString nom = u->GetNom();
-        combo::addItem(box, nom, std::move(u));
-    }
+    std::vector<std::unique_ptr<TCUtilisateur>> rows;
+    while (q.next())
+        rows.push_back(fromRow(q));
+    return rows;
 }
 } // namespace
 
-void TCUtilisateur::LoadCombobox(QComboBox *box, const QString &annee, int onlyActif, bool withAllOption)
+std::vector<std::unique_ptr<TCUtilisateur>> TCUtilisateur::ListeUtilisateurs(const QString &annee, int onlyActif)
 {
-    combo::requireBox(box);
     const QString db = checkedYearDatabaseName(annee.trimmed());
     QString sql = QStringLiteral("SELECT login, pass, etat, nom, is_enseignant FROM `%1`.utilisateur").arg(db);
     QVariantMap binds;
@@ -47,18 +43,12 @@ void TCUtilisateur::LoadCombobox(QComboBox *box, const QString &annee, int onlyA
     }
     sql += QStringLiteral(" ORDER BY nom ASC");
     QSqlQuery q = dataModule().execYear(sql, binds);
-    FreeCombobox(box);
-    if (withAllOption)
-        combo::addItem(box, users::AllLogin,
-                       std::make_unique<TCUtilisateur>(users::AllLogin, QString(), QStringLiteral("0"),
-                                                       users::AllLogin, QStringLiteral("0")));
-    fillBox(box, q);
-    box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+    return utilisateursLus(q);
 }
 
-void TCUtilisateur::LoadComboboxEnseignantByClasse(QComboBox *box, const QString &annee, const QString &codeClasse)
+std::vector<std::unique_ptr<TCUtilisateur>> TCUtilisateur::ListeEnseignantsByClasse(const QString &annee,
+                                                                                    const QString &codeClasse)
 {
-    combo::requireBox(box);
     const QString db = checkedYearDatabaseName(annee.trimmed());
     const QString sql =
         QStringLiteral("SELECT DISTINCT U.login, U.pass, U.etat, U.nom, U.is_enseignant FROM `%1`.utilisateur U "
@@ -67,12 +57,8 @@ void TCUtilisateur::LoadComboboxEnseignantByClasse(QComboBox *box, const QString
             .arg(db);
     QSqlQuery q = dataModule().execYear(
         sql, {{QStringLiteral("code_classe"), codeClasse}, {QStringLiteral("etat"), QStringLiteral("1")}});
-    FreeCombobox(box);
-    fillBox(box, q);
-    box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+    return utilisateursLus(q);
 }
-
-void TCUtilisateur::FreeCombobox(QComboBox *box) { combo::freeAll(box); }
 
 bool TCUtilisateur::Exists(const QString &login, const QString &annee)
 {

@@ -2,9 +2,9 @@
 #include "security/DoubleAuthRules.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
-
-class QComboBox;
+#include <vector>
 
 // One account of a school year (table utilisateur of the year database).
 class TCUtilisateur {
@@ -23,14 +23,12 @@ public:
     const QString &GetIsEnseignant() const { return m_isEnseignant; }
     void SetIsEnseignant(const QString &v) { m_isEnseignant = v; }
 
-    // Fills the box with the accounts of the year (only active ones when
-    // onlyActif is 1), ordered by name; with withAllOption a "Tout" entry
-    // (login "Tout") comes first. The box owns the objects; its previous
-    // objects are freed first.
-    static void LoadCombobox(QComboBox *box, const QString &annee, int onlyActif, bool withAllOption);
-    // Active teachers of a class (table classe_matiere).
-    static void LoadComboboxEnseignantByClasse(QComboBox *box, const QString &annee, const QString &codeClasse);
-    static void FreeCombobox(QComboBox *box);
+    // The accounts of the year (only active ones when onlyActif is 1),
+    // ordered by name.
+    static std::vector<std::unique_ptr<TCUtilisateur>> ListeUtilisateurs(const QString &annee, int onlyActif);
+    // Active teachers of a class (table classe_matiere), by name.
+    static std::vector<std::unique_ptr<TCUtilisateur>> ListeEnseignantsByClasse(const QString &annee,
+                                                                                 const QString &codeClasse);
 
     // True when the login has an account in the year.
     static bool Exists(const QString &login, const QString &annee);

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -21,12 +20,6 @@ namespace paramops {
 namespace {
 
 TALDataModule &dm() { return dataModule(); }
-
-QHash<QString, TSaverSpecial> &savers()
-{
-    static QHash<QString, TSaverSpecial> s;
-    return s;
-}
 
 } // namespace
 
@@ -203,23 +196,6 @@ QByteArray lireFichierImage(const QString &path, const QString &formatSeparator)
         throw TRefusal(formatText);
     return bytes;
 }
-
-void setSaverSpecial(const QString &nom, TSaverSpecial saver)
-{
-    if (saver)
-        savers().insert(nom, std::move(saver));
-    else
-        savers().remove(nom);
-}
-
-bool estSpecial(const QString &nom)
-{
-    return nom == QLatin1String("TUITIONIX_CANCEL_PAYEMENT_DOUBLE_AUTHENTICATION")
-           || nom == QLatin1String("TUITIONIX_CANCEL_PAYEMENT_USER1")
-           || nom == QLatin1String("TUITIONIX_CANCEL_PAYEMENT_USER2") || savers().contains(nom);
-}
-
-TSaverSpecial saverSpecial(const QString &nom) { return savers().value(nom); }
 
 // ---------------------------------------------------------------- school settings
 

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-class QWidget;
 class TParametre;
 
 // Operations behind the parameter list and its value editors, the school's
@@ -56,14 +54,6 @@ inline constexpr qint64 TailleMaxImage = 616448;
 // is what stands between the two sentences of the format message.
 QByteArray lireFichierImage(const QString &path, const QString &formatSeparator = QStringLiteral("\r\n"));
 
-// Parameters whose saving belongs to a higher layer (the double
-// authentication and its designated users). The saver stores the value and
-// shows what it has to; it returns true when the editor may close.
-using TSaverSpecial = std::function<bool(QWidget *parent, const TParametre &p, const QString &valeur)>;
-void setSaverSpecial(const QString &nom, TSaverSpecial saver);
-bool estSpecial(const QString &nom);
-// The installed saver, or an empty function.
-TSaverSpecial saverSpecial(const QString &nom);
 
 // ---- Global settings of the school (the `configuration` row) ----
 struct TEtablissement {

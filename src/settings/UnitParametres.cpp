@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -337,3 +338,32 @@ void TFormModifValeurParametreLOV::BitBtnEnregistrerClick()
     }
     save(m_valeurs->currentText().trimmed());
 }
+
+namespace paramops {
+
+namespace {
+QHash<QString, TSaverSpecial> &savers()
+{
+    static QHash<QString, TSaverSpecial> s;
+    return s;
+}
+} // namespace
+
+void setSaverSpecial(const QString &nom, TSaverSpecial saver)
+{
+    if (saver)
+        savers().insert(nom, std::move(saver));
+    else
+        savers().remove(nom);
+}
+
+bool estSpecial(const QString &nom)
+{
+    return nom == QLatin1String("TUITIONIX_CANCEL_PAYEMENT_DOUBLE_AUTHENTICATION")
+           || nom == QLatin1String("TUITIONIX_CANCEL_PAYEMENT_USER1")
+           || nom == QLatin1String("TUITIONIX_CANCEL_PAYEMENT_USER2") || savers().contains(nom);
+}
+
+TSaverSpecial saverSpecial(const QString &nom) { return savers().value(nom); }
+
+} // namespace paramops

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -95,3 +96,17 @@ public:
 private:
     QComboBox *m_valeurs;
 };
+
+namespace paramops {
+
+// Parameters whose saving belongs to a higher layer (the double
+// authentication and its designated users): their editor hands the value to
+// a saver installed by that layer. The saver stores the value and shows what
+// it has to; it returns true when the editor may close.
+using TSaverSpecial = std::function<bool(QWidget *parent, const TParametre &p, const QString &valeur)>;
+void setSaverSpecial(const QString &nom, TSaverSpecial saver);
+bool estSpecial(const QString &nom);
+// The installed saver, or an empty function.
+TSaverSpecial saverSpecial(const QString &nom);
+
+} // namespace paramops

@@ -211,7 +211,7 @@ QStringList operateurs()
     return {QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
 }
 
-screenui::TGridRows charger(const TConnexionAnterieure &c, const TFiltre &f)
+QList<QVariantList> charger(const TConnexionAnterieure &c, const TFiltre &f)
 {
     // The current year's name is checked: it reaches the text as an identifier only.
     const QString courante = checkedYearDatabaseName(session().Annee);
@@ -263,7 +263,7 @@ screenui::TGridRows charger(const TConnexionAnterieure &c, const TFiltre &f)
         sql += QString::fromUtf8(tests[int(f.decision)]);
     }
     QSqlQuery q = lire(c, sql + QStringLiteral(" ORDER BY nomp ASC, E.mat ASC"), b);
-    screenui::TGridRows rows;
+    QList<QVariantList> rows;
     while (q.next()) {
         QVariantList row;
         for (int i = 0; i < NbColonnes; ++i)

@@ -2,13 +2,12 @@
 // Former students: the students of an earlier school year's database who are
 // not in the current one, read over a second connection, and their
 // re-registration in a class of the current year.
-#include "ui/ScreenHelpers.h"
-
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace ancien {
 
@@ -67,7 +66,7 @@ struct TFiltre {
 
 // Students of the earlier year not registered in the current one, by name
 // then matricule, with their last decision and average when they have one.
-screenui::TGridRows charger(const TConnexionAnterieure &c, const TFiltre &filtre);
+QList<QVariantList> charger(const TConnexionAnterieure &c, const TFiltre &filtre);
 
 // Questions before re-registering students whose earlier levels have these
 // ranks in a level of rank ordreNouveau: a lower level, then levels that do

@@ -8,9 +8,7 @@
 #include "reports/Report.h"
 #include "reports/ReportHeader.h"
 #include "reports/ReportLayout.h"
-#include "reports/ReportOutput.h"
 #include "students/EleveRules.h"
-#include "ui/ScreenHelpers.h"
 
 #include <QPainter>
 #include <QSqlQuery>
@@ -258,17 +256,6 @@ TReportDocument construire(const QString &matricule)
 
     initReportHeader(report, ya);
     return report.build();
-}
-
-void imprimer(QWidget *parent, const QString &matricule)
-{
-    Q_UNUSED(parent);
-    screenui::attempt(
-        [&] {
-            const TReportDocument doc = construire(matricule);
-            previewReport(doc, applicationTitle() + QStringLiteral(" - Imprimer un certificat de scolarité"));
-        },
-        QStringLiteral("Une erreur est survenue, Opération annulée.\r\n"));
 }
 
 } // namespace certificat

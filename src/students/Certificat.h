@@ -48,7 +48,8 @@ QString verifier(const TEleve &eleve);
 // Reads, checks and lays the certificate out. TRefusal for a failed check or
 // a missing year, TAppException for a database error.
 TReportDocument construire(const QString &matricule);
-// The picker's opener: previews the certificate, or shows why not.
+// The picker's opener: previews the certificate, or shows why not. Screen
+// side (students/StudentsUi.h), declared here too for the command registry.
 void imprimer(QWidget *parent, const QString &matricule);
 
 // The picture printed for a student without photo.

@@ -35,9 +35,9 @@ QString conditionRecherche(const TRecherche &r, QVariantMap &binds, bool prefixe
     return QStringLiteral(" AND ") + NomComplet + QStringLiteral(" LIKE :recherche") + sqltext::LikeEscape;
 }
 
-screenui::TGridRows lire(QSqlQuery &q)
+QList<QVariantList> lire(QSqlQuery &q)
 {
-    screenui::TGridRows rows;
+    QList<QVariantList> rows;
     while (q.next()) {
         QVariantList row;
         for (int c = 0; c < ColMontantVerse; ++c)
@@ -60,7 +60,7 @@ QStringList entetes()
             QStringLiteral("Montant versé")};
 }
 
-screenui::TGridRows chercherDoublons(const TRecherche &recherche)
+QList<QVariantList> chercherDoublons(const TRecherche &recherche)
 {
     QVariantMap binds;
     // One statement for every group: the keys held twice or more, joined back
@@ -77,7 +77,7 @@ screenui::TGridRows chercherDoublons(const TRecherche &recherche)
     return lire(q);
 }
 
-screenui::TGridRows elevesDeClasse(const QString &codeClasse, const TRecherche &recherche, bool sansVersement)
+QList<QVariantList> elevesDeClasse(const QString &codeClasse, const TRecherche &recherche, bool sansVersement)
 {
     if (codeClasse.trimmed().isEmpty())
         return {};
@@ -90,7 +90,7 @@ screenui::TGridRows elevesDeClasse(const QString &codeClasse, const TRecherche &
     return lire(q);
 }
 
-QStringList matriculesDesLignes(const screenui::TGridRows &rows, QList<int> lignes)
+QStringList matriculesDesLignes(const QList<QVariantList> &rows, QList<int> lignes)
 {
     std::sort(lignes.begin(), lignes.end());
     QStringList out;

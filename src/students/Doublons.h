@@ -1,11 +1,10 @@
 #pragma once
 // Lists behind the duplicate search and the grouped deletion of students:
 // the same eight columns, read with bound values only.
-#include "ui/ScreenHelpers.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace doublons {
 
@@ -25,16 +24,16 @@ struct TRecherche {
 // ignored) is held by two or more students, group after group in key order,
 // each group by name, birth date and place, standing. The search narrows the
 // members listed.
-screenui::TGridRows chercherDoublons(const TRecherche &recherche);
+QList<QVariantList> chercherDoublons(const TRecherche &recherche);
 
 // Students of one class (all of them, suspended ones included), same order;
 // with sansVersement only those with no amount on a valid receipt (students
 // whose receipts are all cancelled included). An empty class lists nothing.
-screenui::TGridRows elevesDeClasse(const QString &codeClasse, const TRecherche &recherche, bool sansVersement);
+QList<QVariantList> elevesDeClasse(const QString &codeClasse, const TRecherche &recherche, bool sansVersement);
 
 // The matricules of the chosen grid rows, exactly those rows (not the span
 // from the first to the last), in grid order, without blanks or repeats.
-QStringList matriculesDesLignes(const screenui::TGridRows &rows, QList<int> lignes);
+QStringList matriculesDesLignes(const QList<QVariantList> &rows, QList<int> lignes);
 
 // Texts of the screens.
 QString ligneVideText();        // "Veuillez selectionner une ligne non vide"

@@ -5,7 +5,6 @@
 #include "core/Fonctions.h"
 #include "core/ReferenceRules.h"
 #include "core/UnitParametre.h"
-#include "ui/Prompts.h"
 
 #include <QSqlQuery>
 
@@ -135,10 +134,8 @@ QString sameNameQuestionText(const QList<TSameNameEleve> &rows)
     return text;
 }
 
-bool confirmSameName(const QString &nom, const QString &prenom, const QString &exceptMatricule)
+QString sameNameQuestion(const QString &nom, const QString &prenom, const QString &exceptMatricule)
 {
     const QList<TSameNameEleve> rows = findElevesSameName(nom, prenom, exceptMatricule);
-    if (rows.isEmpty())
-        return true;
-    return prompts().question(sameNameQuestionText(rows));
+    return rows.isEmpty() ? QString() : sameNameQuestionText(rows);
 }

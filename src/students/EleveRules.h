@@ -54,6 +54,6 @@ QList<TSameNameEleve> findElevesSameName(const QString &nom, const QString &pren
                                          const QString &exceptMatricule = {});
 // The question shown when students of the same name exist.
 QString sameNameQuestionText(const QList<TSameNameEleve> &rows);
-// Asks through the prompt service when students of the same name exist;
-// true when the save may go on (no such student, or the user said Yes).
-bool confirmSameName(const QString &nom, const QString &prenom, const QString &exceptMatricule = {});
+// The question to ask before saving when students of the same name exist;
+// empty when there is none (the save goes on without asking).
+QString sameNameQuestion(const QString &nom, const QString &prenom, const QString &exceptMatricule = {});

@@ -4,7 +4,6 @@
 #include "core/AppException.h"
 #include "core/SqlText.h"
 #include "reports/WorkbookWriter.h"
-#include "ui/Prompts.h"
 
 #include <QDate>
 #include <QDir>
@@ -137,23 +136,23 @@ int remplirClasseur(TWorkbookWriter &book, const QString &codeClasse, const Filt
     return row;
 }
 
-Resultat exporter(const QStringList &codesClasse, const QString &dossier, const Filtre &f, Valeurs valeurs)
+QString cheminClasseur(const QString &dossier, const QString &codeClasse)
 {
-    Resultat r;
-    const QDir dir(dossier);
-    for (const QString &code : codesClasse) {
-        const QString path = QDir::toNativeSeparators(dir.filePath(nomDeFichier(code) + QStringLiteral(".xlsx")));
-        if (QFileInfo::exists(path) &&
-            !prompts().question(QStringLiteral("Le fichier ") + path +
-                                QStringLiteral(" existe déjà.\r\nVoulez-vous le remplacer ?"))) {
-            r.laisses << path;
-            continue;
-        }
-        TWorkbookWriter book;
-        remplirClasseur(book, code, f, valeurs);
-        r.ecrits << book.save(path);
-    }
-    return r;
+    return QDir::toNativeSeparators(QDir(dossier).filePath(nomDeFichier(codeClasse) + QStringLiteral(".xlsx")));
+}
+
+QString questionRemplacement(const QString &chemin)
+{
+    if (!QFileInfo::exists(chemin))
+        return {};
+    return QStringLiteral("Le fichier ") + chemin + QStringLiteral(" existe déjà.\r\nVoulez-vous le remplacer ?");
+}
+
+QString exporterClasse(const QString &codeClasse, const QString &chemin, const Filtre &f, Valeurs valeurs)
+{
+    TWorkbookWriter book;
+    remplirClasseur(book, codeClasse, f, valeurs);
+    return book.save(chemin);
 }
 
 QString texteResultat(const Resultat &r, const QString &dossier)

@@ -48,11 +48,15 @@ struct Resultat {
     QStringList laisses; // existing files the user chose to keep
 };
 
-// One workbook per class in the folder; an existing file is replaced only
-// when the user says so. Throws TAppException on a failure (files written
-// before stay, each one complete).
-Resultat exporter(const QStringList &codesClasse, const QString &dossier, const Filtre &filtre,
-                  Valeurs valeurs = Valeurs::Texte);
+// Where the workbook of a class goes in the folder.
+QString cheminClasseur(const QString &dossier, const QString &codeClasse);
+// The question the screen asks before a file at that path is replaced;
+// empty when there is no such file.
+QString questionRemplacement(const QString &chemin);
+// Writes the workbook of one class at that path, replacing what is there;
+// returns the path written. Throws TAppException on a failure.
+QString exporterClasse(const QString &codeClasse, const QString &chemin, const Filtre &filtre,
+                       Valeurs valeurs = Valeurs::Texte);
 
 QString texteResultat(const Resultat &r, const QString &dossier);
 

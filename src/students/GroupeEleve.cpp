@@ -9,7 +9,6 @@
 #include "core/SqlText.h"
 #include "core/TransactionGuard.h"
 #include "core/UnitJournal.h"
-#include "ui/ComboLoader.h"
 
 #include <QSqlQuery>
 
@@ -43,23 +42,16 @@ std::unique_ptr<TCGroupeEleve> TCGroupeEleve::FindByID(int id, const QString &an
     return std::make_unique<TCGroupeEleve>(q.value(0).toInt(), q.value(1).toString());
 }
 
-void TCGroupeEleve::LoadComboboxGoupeEleve(QComboBox *combobox, const QString &annee, bool withAllOption)
+std::vector<std::unique_ptr<TCGroupeEleve>> TCGroupeEleve::ListeGroupesEleve(const QString &annee)
 {
-    combo::requireBox(combobox);
     ref::yearDatabase(annee);
-    combo::freeAll(combobox);
-    if (withAllOption)
-        combo::addItem(combobox, QStringLiteral("Tous les groupes"),
-                       std::make_unique<TCGroupeEleve>(-1, QStringLiteral("Tous les groupes")));
     QSqlQuery q = dataModule().execYear(
         QStringLiteral("SELECT id_groupeeleve, nom_groupeeleve FROM groupeeleve ORDER BY nom_groupeeleve"));
+    std::vector<std::unique_ptr<TCGroupeEleve>> rows;
     while (q.next())
-        combo::addItem(combobox, q.value(1).toString(),
-                       std::make_unique<TCGroupeEleve>(q.value(0).toInt(), q.value(1).toString()));
-    combo::endLoad(combobox, combo::Selection::First);
+        rows.push_back(std::make_unique<TCGroupeEleve>(q.value(0).toInt(), q.value(1).toString()));
+    return rows;
 }
-
-void TCGroupeEleve::FreeComboboxGoupeEleve(QComboBox *combobox) { combo::freeAll(combobox); }
 
 namespace groupes {
 

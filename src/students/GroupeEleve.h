@@ -3,8 +3,7 @@
 #include <QString>
 #include <QVariantList>
 #include <memory>
-
-class QComboBox;
+#include <vector>
 
 // A group of students of any classes whose fees are paid together. A student
 // belongs to at most one group (eleve.id_groupeeleve).
@@ -21,10 +20,8 @@ public:
     // The group of that id, or nullptr. Throws TAppException for an id of -1
     // or an empty school year, and on a database error.
     static std::unique_ptr<TCGroupeEleve> FindByID(int id, const QString &annee);
-    // Fills the chooser with the groups (each item owns its group); with
-    // withAllOption an item "Tous les groupes" (id -1) comes first.
-    static void LoadComboboxGoupeEleve(QComboBox *combobox, const QString &annee, bool withAllOption);
-    static void FreeComboboxGoupeEleve(QComboBox *combobox);
+    // The groups by name. Throws TAppException for an empty school year.
+    static std::vector<std::unique_ptr<TCGroupeEleve>> ListeGroupesEleve(const QString &annee);
 
 private:
     int m_id = -1;

@@ -12,7 +12,6 @@
 #include "students/EleveRules.h"
 #include "students/EnrolmentHooks.h"
 #include "students/UniteCParamMatricule.h"
-#include "ui/Prompts.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -200,7 +199,7 @@ Classeur lire(const QString &path, const Options &o)
     return out;
 }
 
-void verifier(QList<Ligne> &lignes, const QString &codeClasse, const Options &o)
+QList<QuestionDoublon> verifier(QList<Ligne> &lignes, const QString &codeClasse, const Options &o)
 {
     const Colonnes c = colonnes(o.avecMatricule);
     QHash<QString, int> matricules, nationaux;
@@ -285,22 +284,25 @@ void verifier(QList<Ligne> &lignes, const QString &codeClasse, const Options &o)
         l.ignoree = false;
     }
 
-    // Every question is asked here, before the writing transaction opens, so
-    // no lock is held while the user thinks.
+    // Every question is known here, before the writing transaction opens, so
+    // no lock is held while the user thinks. A name met on an earlier row is
+    // asked about whatever was answered there: the first row of a name no
+    // student holds is never asked about, so it is always imported.
+    QList<QuestionDoublon> questions;
     if (o.ignorerDoublons)
-        return;
-    QSet<QString> importes;
-    for (Ligne &l : lignes) {
+        return questions;
+    QSet<QString> vues;
+    for (int i = 0; i < lignes.size(); ++i) {
+        const Ligne &l = lignes.at(i);
         const QString cle = sameNameKey(l.nom, l.prenom);
         const QString P = QStringLiteral("Classe de ") + codeClasse + QStringLiteral(", Ligne ") + QString::number(l.row);
         const bool existe =
-            importes.contains(cle) || ligneNommee(P, [&] { return !findElevesSameName(l.nom, l.prenom).isEmpty(); });
-        if (existe && !prompts().question(question(l))) {
-            l.ignoree = true;
-            continue;
-        }
-        importes.insert(cle);
+            vues.contains(cle) || ligneNommee(P, [&] { return !findElevesSameName(l.nom, l.prenom).isEmpty(); });
+        if (existe)
+            questions.append({i, question(l)});
+        vues.insert(cle);
     }
+    return questions;
 }
 
 Resultat ecrire(const QList<Ligne> &lignes, const QString &codeClasse, const Options &o, const QString &nomFichier)
@@ -383,19 +385,15 @@ QString questionFeuille(const Classeur &c, const QString &codeClasse)
            QStringLiteral(" ?");
 }
 
-Resultat importer(const Classeur &classeur, const QString &codeClasse, const Options &o)
+Verification verifierClasseur(const Classeur &classeur, const QString &codeClasse, const Options &o)
 {
     // A workbook of one class never goes into another without the user's word.
     if (!o.autreFeuilleAcceptee && !questionFeuille(classeur, codeClasse).isEmpty())
         refuser(texteFeuille(classeur, codeClasse.trimmed()) + QStringLiteral(" : aucun élève n'a été importé."));
-    QList<Ligne> lignes = classeur.lignes;
-    verifier(lignes, codeClasse, o);
-    return ecrire(lignes, codeClasse, o, classeur.fichier);
-}
-
-Resultat importer(const QString &path, const QString &codeClasse, const Options &o)
-{
-    return importer(ouvrir(path, codeClasse, o), codeClasse, o);
+    Verification v;
+    v.lignes = classeur.lignes;
+    v.questions = verifier(v.lignes, codeClasse, o);
+    return v;
 }
 
 QString texteResultat(const Resultat &r)

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // Import of the students of one class from a workbook, without widgets:
-// read every row, check them all and ask every question before anything is
-// written, then write in one transaction.
+// read every row, check them all and give the screen every question before
+// anything is written, then write in one transaction.
 namespace importeleve {
 
 struct Options {
@@ -65,15 +65,22 @@ Classeur ouvrir(const QString &path, const QString &codeClasse, const Options &o
 // screen asks before importing it into that class.
 QString questionFeuille(const Classeur &classeur, const QString &codeClasse);
 
+// A same-name question for the row lignes[ligne]; the screen marks the rows
+// whose question was declined as ignoree before they are written.
+struct QuestionDoublon {
+    int ligne = 0;
+    QString texte;
+};
+
 // The checking pass over every row; throws TRefusal (warning) naming the
 // class and row of the first fault, and TAppException naming the row (with
 // the date's text when it came from the age check) and the server's own
 // error when the database fails meanwhile. Fills each row's date, upper-cases sex
 // and repeating, gives the default nationality. Then, unless doublons are
-// ignored, asks the same-name question of each row whose name is already
-// held by a student or by an earlier row of the workbook, and marks the
-// rows the user declines. No transaction is open meanwhile.
-void verifier(QList<Ligne> &lignes, const QString &codeClasse, const Options &options);
+// ignored, returns the same-name question of each row, in row order, whose
+// name is already held by a student or by an earlier row of the workbook.
+// No transaction is open meanwhile.
+QList<QuestionDoublon> verifier(QList<Ligne> &lignes, const QString &codeClasse, const Options &options);
 
 // The writing pass in one transaction: person, photo and student rows
 // (matricules generated under the retrying generator when the workbook has
@@ -83,12 +90,15 @@ void verifier(QList<Ligne> &lignes, const QString &codeClasse, const Options &op
 Resultat ecrire(const QList<Ligne> &lignes, const QString &codeClasse, const Options &options,
                 const QString &nomFichier = {});
 
-// Checking, same-name questions and writing. A sheet named otherwise than
-// the class is refused unless the user agreed to it.
-Resultat importer(const Classeur &classeur, const QString &codeClasse, const Options &options);
-
-// ouvrir() then importer().
-Resultat importer(const QString &path, const QString &codeClasse, const Options &options);
+// The rows of a workbook checked for a class, with the questions to ask
+// before they are written.
+struct Verification {
+    QList<Ligne> lignes;
+    QList<QuestionDoublon> questions;
+};
+// A sheet named otherwise than the class is refused unless the user agreed
+// to it; then verifier() over the workbook's rows.
+Verification verifierClasseur(const Classeur &classeur, const QString &codeClasse, const Options &options);
 
 QString texteResultat(const Resultat &r);
 

@@ -4,6 +4,7 @@
 #include "core/Fonctions.h"
 #include "core/Session.h"
 #include "reports/ReportOutput.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "school/UniteCNiveau.h"
 #include "ui/ComboLoader.h"
@@ -116,7 +117,7 @@ TSelectEleveForm::TSelectEleveForm(carte::TTypeCarte type, QWidget *parent) : QD
     resize(760, 680);
 
     screenui::attempt([&] {
-        TCNiveau::LoadComboboxNiveau(m_niveau, session().Annee, -1, false);
+        choosers::LoadComboboxNiveau(m_niveau, session().Annee, -1, false);
         levelChanged();
     });
     connect(m_niveau, &QComboBox::currentIndexChanged, this, [this] { screenui::attempt([&] { levelChanged(); }); });
@@ -150,7 +151,7 @@ void TSelectEleveForm::levelChanged()
     const TCNiveau *n = combo::current<TCNiveau>(m_niveau);
     {
         const QSignalBlocker block(m_classe);
-        TCClasse::LoadComboboxClasse(m_classe, session().Annee, n ? n->GetCode() : QStringLiteral("-"), true);
+        choosers::LoadComboboxClasse(m_classe, session().Annee, n ? n->GetCode() : QStringLiteral("-"), true);
     }
     refreshDisponibles();
 }

@@ -4,10 +4,12 @@
 #include "core/Fonctions.h"
 #include "core/Session.h"
 #include "school/CascadeCombos.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "school/UniteCNiveau.h"
 #include "school/UniteCSection.h"
 #include "students/EleveRules.h"
+#include "students/StudentsUi.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
 #include "ui/Prompts.h"
@@ -135,7 +137,7 @@ TFormAjouterAncienEleve::TFormAjouterAncienEleve(QWidget *parent) : QDialog(pare
     screenui::attempt([this] {
         const QSignalBlocker b1(m_annee), b2(m_nouvelleSection);
         m_annee->addItems(ancien::anneesAnterieures());
-        TCSection::LoadCombobox(m_nouvelleSection, session().Annee, false);
+        choosers::LoadComboboxSection(m_nouvelleSection, session().Annee, false);
         if (m_nouvelleSection->count() > 0)
             m_nouvelleSection->setCurrentIndex(0);
     });

@@ -1,5 +1,6 @@
 #pragma once
 #include "students/AncienEleve.h"
+#include "ui/ScreenHelpers.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,6 +2,7 @@
 
 #include "core/Fonctions.h"
 #include "core/Session.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
@@ -88,21 +89,21 @@ TParamCandidatExamenForm::TParamCandidatExamenForm(QWidget *parent) : QDialog(pa
 
     const bool ok = screenui::attempt([this] {
         const QSignalBlocker b1(m_examen), b2(m_serie), b3(m_section);
-        TCExamen::LoadComboboxExamen(m_examen, session().Annee);
+        choosers::LoadComboboxExamen(m_examen, session().Annee);
         if (m_examen->count() == 0) {
             m_refus = QStringLiteral("Aucun examen enregistré\r\nveuillez d'abord enregistrer les examens ainsi que les séries");
             return;
         }
         m_examen->setCurrentIndex(0);
         const TCExamen *examen = combo::current<TCExamen>(m_examen);
-        TCSerie::LoadComboboxSerie(m_serie, session().Annee, examen->GetId());
+        choosers::LoadComboboxSerie(m_serie, session().Annee, examen->GetId());
         if (m_serie->count() == 0) {
             m_refus = QStringLiteral("Veuillez d'abord enregistrer les séries et faire le paramétrage des séries pour "
                                      "tous les examens");
             return;
         }
         m_serie->setCurrentIndex(0);
-        TCSection::LoadCombobox(m_section, session().Annee, false);
+        choosers::LoadComboboxSection(m_section, session().Annee, false);
         m_section->setCurrentIndex(m_section->count() > 0 ? 0 : -1);
     });
     if (!ok && m_refus.isEmpty())
@@ -161,7 +162,7 @@ void TParamCandidatExamenForm::ComboBoxExamenChange()
         const TCExamen *examen = combo::current<TCExamen>(m_examen);
         combo::freeAll(m_serie);
         if (examen)
-            TCSerie::LoadComboboxSerie(m_serie, session().Annee, examen->GetId());
+            choosers::LoadComboboxSerie(m_serie, session().Annee, examen->GetId());
         m_serie->setCurrentIndex(m_serie->count() > 0 ? 0 : -1);
     });
     refresh();
@@ -173,7 +174,7 @@ void TParamCandidatExamenForm::ComboBoxSectionChange()
         const TCSection *section = combo::current<TCSection>(m_section);
         combo::freeAll(m_niveau);
         if (section)
-            TCNiveau::LoadComboNiveauBySection(m_niveau, session().Annee, section->GetId());
+            choosers::LoadComboNiveauBySection(m_niveau, session().Annee, section->GetId());
         m_niveau->setCurrentIndex(m_niveau->count() > 0 ? 0 : -1);
     });
     ComboBoxNiveauChange();
@@ -185,7 +186,7 @@ void TParamCandidatExamenForm::ComboBoxNiveauChange()
         const TCNiveau *niveau = combo::current<TCNiveau>(m_niveau);
         combo::freeAll(m_classe);
         if (niveau)
-            TCClasse::LoadComboboxClasse(m_classe, session().Annee, niveau->GetCode(), true);
+            choosers::LoadComboboxClasse(m_classe, session().Annee, niveau->GetCode(), true);
         m_classe->setCurrentIndex(m_classe->count() > 0 ? 0 : -1);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/Fonctions.h"
 #include "core/Session.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "school/UniteCNiveau.h"
 #include "students/SuspensionEleve.h"
@@ -130,7 +131,7 @@ TConsultElv::TConsultElv(QWidget *parent) : QDialog(parent)
 
     screenui::attempt([this] {
         const QSignalBlocker block(m_niveau);
-        TCNiveau::LoadComboboxNiveau(m_niveau, session().Annee, -1, false);
+        choosers::LoadComboboxNiveau(m_niveau, session().Annee, -1, false);
         m_niveau->insertItem(0, ToutesLesClasses);
         m_niveau->setCurrentIndex(0);
     });
@@ -179,7 +180,7 @@ void TConsultElv::ComboBoxNiveauChange()
         const QSignalBlocker block(m_classe);
         combo::freeAll(m_classe);
         const TCNiveau *niveau = combo::current<TCNiveau>(m_niveau);
-        TCClasse::LoadComboboxClasse(m_classe, session().Annee, niveau ? niveau->GetCode() : QString(), false);
+        choosers::LoadComboboxClasse(m_classe, session().Annee, niveau ? niveau->GetCode() : QString(), false);
         m_classe->insertItem(0, ToutesLesClasses);
         m_classe->setCurrentIndex(0);
     });

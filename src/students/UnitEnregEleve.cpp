@@ -1,4 +1,5 @@
 #include "students/UnitEnregEleve.h"
+#include "school/SchoolUi.h"
 #include "students/PhotoEleveDefaut.h"
 
 #include "core/AppException.h"
@@ -9,6 +10,7 @@
 #include "school/UniteCSection.h"
 #include "students/EleveRules.h"
 #include "students/EnregEleve.h"
+#include "students/StudentsUi.h"
 #include "students/UniteCParamMatricule.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
@@ -137,7 +139,7 @@ TEnregElv::TEnregElv(QWidget *parent) : QDialog(parent), m_initialDir(QDir::curr
     screenui::attempt([this] {
         {
             const QSignalBlocker block(m_section);
-            TCSection::LoadCombobox(m_section, session().Annee, false);
+            choosers::LoadComboboxSection(m_section, session().Annee, false);
             m_section->setCurrentIndex(m_section->count() > 0 ? 0 : -1);
         }
         ComboBoxSectionChange();
@@ -191,7 +193,7 @@ void TEnregElv::ComboBoxSectionChange()
             if (!section) {
                 prompts().warning(QStringLiteral("Aucune section sélectionnée"));
             } else {
-                TCNiveau::LoadComboboxNiveau(m_niveau, session().Annee, section->GetId(), false);
+                choosers::LoadComboboxNiveau(m_niveau, session().Annee, section->GetId(), false);
                 m_niveau->setCurrentIndex(m_niveau->count() > 0 ? 0 : -1);
                 if (m_niveau->count() == 0)
                     prompts().warning(QStringLiteral("Aucun niveau dans la section sélectionnée"));
@@ -208,7 +210,7 @@ void TEnregElv::ComboBoxNiveauChange()
             const QSignalBlocker block(m_classe);
             combo::freeAll(m_classe);
             if (const TCNiveau *niveau = combo::current<TCNiveau>(m_niveau)) {
-                TCClasse::LoadComboboxClasse(m_classe, session().Annee, niveau->GetCode(), false);
+                choosers::LoadComboboxClasse(m_classe, session().Annee, niveau->GetCode(), false);
                 m_classe->setCurrentIndex(m_classe->count() > 0 ? 0 : -1);
             }
         }

@@ -3,6 +3,7 @@
 #include "core/AppException.h"
 #include "core/Fonctions.h"
 #include "core/Session.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCNiveau.h"
 #include "students/ExportEleve.h"
 #include "ui/ComboLoader.h"
@@ -75,7 +76,7 @@ TExportEleve::TExportEleve(QWidget *parent) : QDialog(parent)
         ComboBoxNiveau->setVisible(niveau);
         if (niveau && ComboBoxNiveau->count() == 0)
             screenui::attempt([this] {
-                TCNiveau::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, -1, false);
+                choosers::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, -1, false);
                 // The chooser shows the levels' codes.
                 for (int i = 0; i < ComboBoxNiveau->count(); ++i)
                     if (const TCNiveau *n = combo::objectAt<TCNiveau>(ComboBoxNiveau, i))
@@ -156,3 +157,22 @@ void TExportEleve::BitBtnExporterClick()
     playSuccessSound();
     prompts().information(exporteleve::texteResultat(r, dossier));
 }
+
+namespace exporteleve {
+
+Resultat exporter(const QStringList &codesClasse, const QString &dossier, const Filtre &f, Valeurs valeurs)
+{
+    Resultat r;
+    for (const QString &code : codesClasse) {
+        const QString path = cheminClasseur(dossier, code);
+        const QString question = questionRemplacement(path);
+        if (!question.isEmpty() && !prompts().question(question)) {
+            r.laisses << path;
+            continue;
+        }
+        r.ecrits << exporterClasse(code, path, f, valeurs);
+    }
+    return r;
+}
+
+} // namespace exporteleve

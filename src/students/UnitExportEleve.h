@@ -1,4 +1,6 @@
 #pragma once
+#include "students/ExportEleve.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -30,3 +32,14 @@ public:
     QPushButton *BitBtnExporter = nullptr;
     QPushButton *BitBtnFermer = nullptr;
 };
+
+namespace exporteleve {
+
+// One workbook per class in the folder; an existing file is replaced only
+// when the user says so (asked through the prompt service, class by class,
+// each answer before that class is written). Throws TAppException on a
+// failure (files written before stay, each one complete).
+Resultat exporter(const QStringList &codesClasse, const QString &dossier, const Filtre &filtre,
+                  Valeurs valeurs = Valeurs::Texte);
+
+} // namespace exporteleve

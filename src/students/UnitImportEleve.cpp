@@ -2,6 +2,7 @@
 
 #include "core/Fonctions.h"
 #include "core/Session.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "students/ImportEleve.h"
 #include "ui/ComboLoader.h"
@@ -57,7 +58,7 @@ TImportEleveFromExcel::TImportEleveFromExcel(QWidget *parent) : QDialog(parent)
     connect(BitBtnImporter, &QPushButton::clicked, this, &TImportEleveFromExcel::BitBtnImporterClick);
     connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
 
-    screenui::attempt([this] { TCClasse::LoadComboboxClasse(ComboBoxClasse, session().Annee, QString(), false); });
+    screenui::attempt([this] { choosers::LoadComboboxClasse(ComboBoxClasse, session().Annee, QString(), false); });
     BitBtnImporter->setEnabled(session().CanEditArchive && session().hasRight(QStringLiteral("ELEVE_AJOUT")));
     resize(560, 220);
 }
@@ -100,3 +101,21 @@ void TImportEleveFromExcel::BitBtnImporterClick()
     playSuccessSound();
     prompts().information(importeleve::texteResultat(r));
 }
+
+namespace importeleve {
+
+Resultat importer(const Classeur &classeur, const QString &codeClasse, const Options &o)
+{
+    Verification v = verifierClasseur(classeur, codeClasse, o);
+    for (const QuestionDoublon &q : v.questions)
+        if (!prompts().question(q.texte))
+            v.lignes[q.ligne].ignoree = true;
+    return ecrire(v.lignes, codeClasse, o, classeur.fichier);
+}
+
+Resultat importer(const QString &path, const QString &codeClasse, const Options &o)
+{
+    return importer(ouvrir(path, codeClasse, o), codeClasse, o);
+}
+
+} // namespace importeleve

@@ -1,4 +1,6 @@
 #pragma once
+#include "students/ImportEleve.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -23,3 +25,14 @@ public:
     QPushButton *BitBtnImporter = nullptr;
     QPushButton *BitBtnFermer = nullptr;
 };
+
+namespace importeleve {
+
+// Checking (verifierClasseur), the same-name questions asked through the
+// prompt service in row order (a row declined is left out), then writing.
+Resultat importer(const Classeur &classeur, const QString &codeClasse, const Options &options);
+
+// ouvrir() then importer().
+Resultat importer(const QString &path, const QString &codeClasse, const Options &options);
+
+} // namespace importeleve

@@ -3,6 +3,7 @@
 #include "core/Fonctions.h"
 #include "core/Session.h"
 #include "reports/ReportOutput.h"
+#include "school/SchoolUi.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
 #include "ui/Prompts.h"
@@ -74,13 +75,13 @@ TFormChoixExamenSerie::TFormChoixExamenSerie(const QString &nom, const QString &
 
     screenui::attempt([&] {
         const QSignalBlocker b1(m_examen), b2(m_serie);
-        TCExamen::LoadComboboxExamen(m_examen, session().Annee);
+        choosers::LoadComboboxExamen(m_examen, session().Annee);
         if (m_examen->count() == 0) {
             m_refus = refusAucunExamen;
             return;
         }
         m_examen->setCurrentIndex(0);
-        TCSerie::LoadComboboxSerie(m_serie, session().Annee, combo::current<TCExamen>(m_examen)->GetId());
+        choosers::LoadComboboxSerie(m_serie, session().Annee, combo::current<TCExamen>(m_examen)->GetId());
         if (m_serie->count() == 0) {
             m_refus = QStringLiteral("Veuillez d'abord enregistrer les séries et faire le paramétrage des séries pour "
                                      "tous les examens");
@@ -96,7 +97,7 @@ TFormChoixExamenSerie::TFormChoixExamenSerie(const QString &nom, const QString &
             const QSignalBlocker b(m_serie);
             combo::freeAll(m_serie);
             if (const TCExamen *e = examen())
-                TCSerie::LoadComboboxSerie(m_serie, session().Annee, e->GetId());
+                choosers::LoadComboboxSerie(m_serie, session().Annee, e->GetId());
             m_serie->setCurrentIndex(m_serie->count() > 0 ? 0 : -1);
         });
         examenOuSerieChange();

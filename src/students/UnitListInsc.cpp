@@ -1,6 +1,7 @@
 #include "students/UnitListInsc.h"
 
 #include "core/Session.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "ui/ComboLoader.h"
 #include "ui/ModalRunner.h"
@@ -100,7 +101,7 @@ TListInsc::TListInsc(int mode, const QString &caption, QWidget *parent) : QDialo
 
     screenui::attempt([this] {
         const QSignalBlocker block(m_classe);
-        TCClasse::LoadComboboxClasse(m_classe, session().Annee, QString(), true);
+        choosers::LoadComboboxClasse(m_classe, session().Annee, QString(), true);
         m_classe->setCurrentIndex(m_classe->count() > 0 ? 0 : -1);
     });
 

@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "reports/ExcelExport.h"
 #include "reports/ReportOutput.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "students/ListeEleves.h"
 #include "ui/ComboLoader.h"
@@ -72,7 +73,7 @@ TFormCriteImpressionListeDesELeves::TFormCriteImpressionListeDesELeves(int docum
 
     screenui::attempt([this] {
         const QSignalBlocker block(m_section);
-        TCSection::LoadCombobox(m_section, session().Annee, true);
+        choosers::LoadComboboxSection(m_section, session().Annee, true);
         m_section->setCurrentIndex(m_section->count() > 0 ? 0 : -1);
     });
     ComboBoxSectionChange();
@@ -96,7 +97,7 @@ void TFormCriteImpressionListeDesELeves::ComboBoxSectionChange()
     screenui::attempt([this] {
         const QSignalBlocker block(m_niveau);
         const TCSection *section = m_section->currentIndex() > 0 ? combo::current<TCSection>(m_section) : nullptr;
-        TCNiveau::LoadComboboxNiveau(m_niveau, session().Annee, section ? section->GetId() : -1, true);
+        choosers::LoadComboboxNiveau(m_niveau, session().Annee, section ? section->GetId() : -1, true);
         m_niveau->setCurrentIndex(m_niveau->count() > 0 ? 0 : -1);
     });
     ComboBoxNiveauChange();
@@ -108,7 +109,7 @@ void TFormCriteImpressionListeDesELeves::ComboBoxNiveauChange()
         const QSignalBlocker block(m_classe);
         const TCSection *section = m_section->currentIndex() > 0 ? combo::current<TCSection>(m_section) : nullptr;
         const TCNiveau *niveau = m_niveau->currentIndex() > 0 ? combo::current<TCNiveau>(m_niveau) : nullptr;
-        TCClasse::LoadComboboxClasse(m_classe, session().Annee, niveau ? niveau->GetCode() : QString(),
+        choosers::LoadComboboxClasse(m_classe, session().Annee, niveau ? niveau->GetCode() : QString(),
                                      section ? section->GetId() : -1, true);
         m_classe->setCurrentIndex(m_classe->count() > 0 ? 0 : -1);
     });

@@ -4,6 +4,7 @@
 #include "core/Fonctions.h"
 #include "core/Session.h"
 #include "students/EleveRules.h"
+#include "students/StudentsUi.h"
 #include "ui/ModalRunner.h"
 #include "ui/Prompts.h"
 #include "ui/ScreenHelpers.h"

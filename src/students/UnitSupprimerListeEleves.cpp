@@ -3,6 +3,7 @@
 #include "core/Fonctions.h"
 #include "core/Session.h"
 #include "school/CascadeCombos.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"
 #include "school/UniteCNiveau.h"
 #include "school/UniteCSection.h"
@@ -75,7 +76,7 @@ TFormSupprimerListeEleves::TFormSupprimerListeEleves(QWidget *parent) : QDialog(
 
     screenui::attempt([this] {
         const QSignalBlocker block(m_section);
-        TCSection::LoadCombobox(m_section, session().Annee, false);
+        choosers::LoadComboboxSection(m_section, session().Annee, false);
         if (m_section->count() > 0)
             m_section->setCurrentIndex(0);
     });

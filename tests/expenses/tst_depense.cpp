@@ -6,6 +6,7 @@
 #include "core/ReferenceRules.h"
 #include "core/TransactionGuard.h"
 #include "expenses/DepenseOps.h"
+#include "expenses/ExpensesUi.h"
 #include "expenses/UniteCCategorieCharge.h"
 #include "ui/ComboLoader.h"
 
@@ -499,15 +500,15 @@ private slots:
         xfix::categorie(*db, QStringLiteral("Zeta"), 10);
         xfix::categorie(*db, QStringLiteral("Alpha"), 20);
         QComboBox box;
-        QCOMPARE(refusal([&] { TCCategorieCharge::LoadComboBox(nullptr, session().Annee, true); }),
+        QCOMPARE(refusal([&] { choosers::LoadComboboxCategorieCharge(nullptr, session().Annee, true); }),
                  QStringLiteral("<failed> Impossible de charger un composant null."));
-        QCOMPARE(refusal([&] { TCCategorieCharge::LoadComboBox(&box, QStringLiteral(" "), true); }),
+        QCOMPARE(refusal([&] { choosers::LoadComboboxCategorieCharge(&box, QStringLiteral(" "), true); }),
                  QStringLiteral("<failed> Vous devez passer l'annéée scolaire."));
-        QVERIFY_THROWS_NO_EXCEPTION(TCCategorieCharge::LoadComboBox(&box, session().Annee, true));
+        QVERIFY_THROWS_NO_EXCEPTION(choosers::LoadComboboxCategorieCharge(&box, session().Annee, true));
         QCOMPARE(box.count(), 3);
         QCOMPARE(box.itemText(0), QStringLiteral("Toute les catégories"));
         QCOMPARE(box.currentIndex(), 0);
-        QVERIFY_THROWS_NO_EXCEPTION(TCCategorieCharge::LoadComboBox(&box, session().Annee, false));
+        QVERIFY_THROWS_NO_EXCEPTION(choosers::LoadComboboxCategorieCharge(&box, session().Annee, false));
         QCOMPARE(box.itemText(0), QStringLiteral("Alpha"));
         const TCCategorieCharge *c = combo::current<TCCategorieCharge>(&box);
         QVERIFY(c);

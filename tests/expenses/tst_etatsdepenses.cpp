@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "core/AppException.h"
 #include "expenses/EtatsDepenses.h"
+#include "expenses/ExpensesUi.h"
 #include "payments/UnitMontantEnLettres.h"
 #include "reports/Report.h"
 #include "reports/WorkbookReader.h"

@@ -3,6 +3,7 @@
 #include "ScreenTest.h"
 #include "TestSupport.h"
 #include "core/ReferenceRules.h"
+#include "expenses/ExpensesUi.h"
 #include "expenses/OtherIncomesOps.h"
 #include "expenses/UniteCOtherIncomes.h"
 #include "ui/ComboLoader.h"
@@ -225,11 +226,11 @@ private slots:
         QVERIFY(!q.next());
 
         QComboBox box;
-        QCOMPARE(refusal([&] { TCOtherIncomesCategory::LoadComboBox(&box, QString(), true); }),
+        QCOMPARE(refusal([&] { choosers::LoadComboboxOtherIncomesCategory(&box, QString(), true); }),
                  QStringLiteral("<failed> Vous devez passer l'année scolaire."));
-        QCOMPARE(refusal([&] { TCOtherIncomesCategory::LoadComboBox(nullptr, session().Annee, true); }),
+        QCOMPARE(refusal([&] { choosers::LoadComboboxOtherIncomesCategory(nullptr, session().Annee, true); }),
                  QStringLiteral("<failed> Impossible de charger un composant null."));
-        QVERIFY_THROWS_NO_EXCEPTION(TCOtherIncomesCategory::LoadComboBox(&box, session().Annee, true));
+        QVERIFY_THROWS_NO_EXCEPTION(choosers::LoadComboboxOtherIncomesCategory(&box, session().Annee, true));
         QCOMPARE(box.itemText(0), QStringLiteral("Toutes les catégories"));
         QCOMPARE(box.itemText(1), QStringLiteral("Dons"));
         QCOMPARE(combo::objectAt<TCOtherIncomesCategory>(&box, 2)->GetDescription(), QStringLiteral("salle"));

@@ -7,6 +7,7 @@
 #include "core/ReferenceRules.h"
 #include "core/Session.h"
 #include "fees/FeesSql.h"
+#include "fees/FeesUi.h"
 #include "fees/FraisOps.h"
 #include "fees/FraisParEleve.h"
 #include "fees/UniteCFeesCategory.h"
@@ -515,14 +516,14 @@ private slots:
     void category_chooser()
     {
         QComboBox box;
-        QCOMPARE(refusal([&] { TCFeesCategory::LoadComboBox(nullptr, session().Annee, false); }),
+        QCOMPARE(refusal([&] { choosers::LoadComboboxFeesCategory(nullptr, session().Annee, false); }),
                  QStringLiteral("<failed> Impossible de charger un composant null."));
-        QCOMPARE(refusal([&] { TCFeesCategory::LoadComboBox(&box, QStringLiteral("  "), false); }),
+        QCOMPARE(refusal([&] { choosers::LoadComboboxFeesCategory(&box, QStringLiteral("  "), false); }),
                  QStringLiteral("<failed> Vous devez passer l'annee scolaire."));
         QVERIFY_THROWS_NO_EXCEPTION(fraisops::enregistrerCategorie(0, QStringLiteral("Exigibles")));
         QVERIFY_THROWS_NO_EXCEPTION(fraisops::enregistrerCategorie(0, QStringLiteral("Annexes")));
         QVERIFY_THROWS_NO_EXCEPTION(
-            TCFeesCategory::LoadComboBox(&box, session().Annee, true, QStringLiteral("Aucune catégorie")));
+            choosers::LoadComboboxFeesCategory(&box, session().Annee, true, QStringLiteral("Aucune catégorie")));
         QStringList texts;
         for (int i = 0; i < box.count(); ++i)
             texts << box.itemText(i);

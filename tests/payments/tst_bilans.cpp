@@ -4,6 +4,7 @@
 #include "core/AppException.h"
 #include "core/Session.h"
 #include "payments/BilanVersement.h"
+#include "payments/PaymentsUi.h"
 #include "payments/UnitBilanVersement.h"
 #include "reports/Report.h"
 #include "reports/ReportOutput.h"

@@ -5,6 +5,7 @@
 #include "core/AppException.h"
 #include "core/Session.h"
 #include "payments/JournalVersements.h"
+#include "payments/PaymentsUi.h"
 #include "payments/UnitJournalParCategorie.h"
 #include "payments/UnitJournalResume.h"
 #include "payments/UnitListeVersementEleve.h"

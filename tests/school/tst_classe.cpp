@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "core/TransactionGuard.h"
 #include "school/SchoolOps.h"
+#include "school/SchoolUi.h"
 #include "school/UnitManageClasse.h"
 #include "school/ClasseOps.h"
 #include "school/UnitNiveau.h"
@@ -133,15 +134,15 @@ private slots:
         QComboBox box;
         const QString y = db->yearCode();
         switch (variant) {
-        case 0: TCClasse::LoadComboboxClasse(&box, y, QStringLiteral(" "), true); break;
-        case 1: TCClasse::LoadComboboxClasse(&box, y, QStringLiteral("6E"), false); break;
-        case 2: TCClasse::LoadComboboxClasse(&box, y, QString(), secFr, false); break;
-        case 3: TCClasse::LoadComboboxClasse(&box, y, QStringLiteral("6E"), secEn, false); break;
-        case 4: TCClasse::LoadComboboxClasseByListeOrdreNiveauIdSection(&box, y, QStringLiteral("(2)"), secFr, false); break;
-        case 5: TCClasse::LoadComboboxClasseByListeOrdreNiveauIdSection(&box, y, QStringLiteral("(1, 3)"), -1, true); break;
-        case 6: TCClasse::LoadComboboxClasseByProfTitutalire(&box, y, QString(), QStringLiteral("P01"), false); break;
-        case 7: TCClasse::LoadComboboxClasseByEnseignant(&box, y, QString(), QStringLiteral("P02"), false); break;
-        case 8: TCClasse::LoadComboboxClasseByIdSalle(&box, y, QString(), salle, false); break;
+        case 0: choosers::LoadComboboxClasse(&box, y, QStringLiteral(" "), true); break;
+        case 1: choosers::LoadComboboxClasse(&box, y, QStringLiteral("6E"), false); break;
+        case 2: choosers::LoadComboboxClasse(&box, y, QString(), secFr, false); break;
+        case 3: choosers::LoadComboboxClasse(&box, y, QStringLiteral("6E"), secEn, false); break;
+        case 4: choosers::LoadComboboxClasseByListeOrdreNiveauIdSection(&box, y, QStringLiteral("(2)"), secFr, false); break;
+        case 5: choosers::LoadComboboxClasseByListeOrdreNiveauIdSection(&box, y, QStringLiteral("(1, 3)"), -1, true); break;
+        case 6: choosers::LoadComboboxClasseByProfTitutalire(&box, y, QString(), QStringLiteral("P01"), false); break;
+        case 7: choosers::LoadComboboxClasseByEnseignant(&box, y, QString(), QStringLiteral("P02"), false); break;
+        case 8: choosers::LoadComboboxClasseByIdSalle(&box, y, QString(), salle, false); break;
         }
         QStringList got = codes(&box);
         // Same rank: the order among levels of equal rank is the server's.
@@ -152,7 +153,7 @@ private slots:
         if (!expected.isEmpty())
             QCOMPARE(box.currentText(), firstText);
         QCOMPARE(combo::ownedCount(&box), int(expected.size()));
-        TCClasse::FreeComboboxClasse(&box);
+        combo::freeAll(&box);
         QCOMPARE(box.count(), 0);
         QCOMPARE(combo::ownedCount(&box), 0);
     }
@@ -160,7 +161,7 @@ private slots:
     void allItemAndLoadedObjects()
     {
         QComboBox box;
-        TCClasse::LoadComboboxClasse(&box, db->yearCode(), QStringLiteral("TLE"), true);
+        choosers::LoadComboboxClasse(&box, db->yearCode(), QStringLiteral("TLE"), true);
         const TCClasse *tous = combo::objectAt<TCClasse>(&box, 0);
         QCOMPARE(tous->GetCode(), QStringLiteral("Toute les classes"));
         QCOMPARE(tous->GetEffectif(), -1);
@@ -175,7 +176,7 @@ private slots:
         QVERIFY(!ta->GetTitulaire());
         // A deep copy outlives the list.
         const TCClasse copie(*ta);
-        TCClasse::FreeComboboxClasse(&box);
+        combo::freeAll(&box);
         QCOMPARE(copie.GetSerie()->GetNum(), serieA);
         QCOMPARE(copie.GetCNiveau()->GetNom(), QStringLiteral("Terminale"));
     }
@@ -199,7 +200,7 @@ private slots:
         QComboBox box;
         const QString y = annee == QLatin1String("*") || annee == QLatin1String("x") ? db->yearCode() : annee;
         QCOMPARE(refusal([&] {
-                     TCClasse::LoadComboboxClasseByListeOrdreNiveauIdSection(withBox ? &box : nullptr, y, ranks, -1, false);
+                     choosers::LoadComboboxClasseByListeOrdreNiveauIdSection(withBox ? &box : nullptr, y, ranks, -1, false);
                  }),
                  QStringLiteral("<failed> ") + message);
     }

@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "core/AppException.h"
+#include "school/SchoolUi.h"
 #include "school/UniteCBanque.h"
 #include "school/UniteCExamen.h"
 #include "school/UniteCLangue.h"
@@ -93,13 +94,13 @@ private slots:
         box.addItem(QStringLiteral("kept"));
         QComboBox *b = withBox ? &box : nullptr;
         const QHash<QString, std::function<void()>> loaders{
-            {QStringLiteral("langue"), [&] { TCLangue::LoadComboboxLangue(b, annee); }},
-            {QStringLiteral("section"), [&] { TCSection::LoadCombobox(b, annee, true); }},
-            {QStringLiteral("niveau"), [&] { TCNiveau::LoadComboboxNiveau(b, annee, -1, true); }},
-            {QStringLiteral("bysection"), [&] { TCNiveau::LoadComboNiveauBySection(b, annee, secFr); }},
-            {QStringLiteral("banque"), [&] { TCBanque::LoadComboboxBanque(b, annee, true); }},
-            {QStringLiteral("serie"), [&] { TCSerie::LoadComboboxSerie(b, annee, true); }},
-            {QStringLiteral("motif"), [&] { TCMotifReduction::LoadComboBox(b, annee, true); }},
+            {QStringLiteral("langue"), [&] { choosers::LoadComboboxLangue(b, annee); }},
+            {QStringLiteral("section"), [&] { choosers::LoadComboboxSection(b, annee, true); }},
+            {QStringLiteral("niveau"), [&] { choosers::LoadComboboxNiveau(b, annee, -1, true); }},
+            {QStringLiteral("bysection"), [&] { choosers::LoadComboNiveauBySection(b, annee, secFr); }},
+            {QStringLiteral("banque"), [&] { choosers::LoadComboboxBanque(b, annee, true); }},
+            {QStringLiteral("serie"), [&] { choosers::LoadComboboxSerie(b, annee, true); }},
+            {QStringLiteral("motif"), [&] { choosers::LoadComboboxMotifReduction(b, annee, true); }},
         };
         QCOMPARE(failure(loaders.value(loader)), message);
         // A refused load leaves the list as it was.
@@ -109,13 +110,13 @@ private slots:
     void reloadingFreesThePreviousObjects()
     {
         QComboBox box;
-        TCNiveau::LoadComboboxNiveau(&box, year(), -1, true);
+        choosers::LoadComboboxNiveau(&box, year(), -1, true);
         QCOMPARE(box.count(), 6);
         QCOMPARE(combo::ownedCount(&box), 6);
-        TCNiveau::LoadComboboxNiveau(&box, year(), secEn, false);
+        choosers::LoadComboboxNiveau(&box, year(), secEn, false);
         QCOMPARE(texts(box), (QStringList{QStringLiteral("Form one"), QStringLiteral("Form two")}));
         QCOMPARE(combo::ownedCount(&box), 2);
-        TCNiveau::FreeComboboxNiveau(&box);
+        combo::freeAll(&box);
         QCOMPARE(box.count(), 0);
         QCOMPARE(combo::ownedCount(&box), 0);
     }
@@ -143,7 +144,7 @@ private slots:
     void langueLoaderSortsByLabelWithoutSelection()
     {
         QComboBox box;
-        TCLangue::LoadComboboxLangue(&box, year());
+        choosers::LoadComboboxLangue(&box, year());
         QCOMPARE(texts(box), (QStringList{QStringLiteral("Anglais"), QStringLiteral("Français")}));
         QCOMPARE(box.currentIndex(), -1);
         QCOMPARE(combo::objectAt<TCLangue>(&box, 1)->GetId(), fr);
@@ -154,7 +155,7 @@ private slots:
     void sectionLoaderAllItem()
     {
         QComboBox box;
-        TCSection::LoadCombobox(&box, year(), true);
+        choosers::LoadComboboxSection(&box, year(), true);
         // Sorted by code: ANG before FRA.
         QCOMPARE(texts(box), (QStringList{QStringLiteral("Toutes les sections"), QStringLiteral("Anglophone"),
                                           QStringLiteral("Francophone")}));
@@ -196,7 +197,7 @@ private slots:
     void niveauLoaderAllLevels()
     {
         QComboBox box;
-        TCNiveau::LoadComboboxNiveau(&box, year(), -1, true);
+        choosers::LoadComboboxNiveau(&box, year(), -1, true);
         QCOMPARE(box.itemText(0), QStringLiteral("Tous les niveaux"));
         QCOMPARE(box.currentIndex(), 0);
         const TCNiveau *all = combo::objectAt<TCNiveau>(&box, 0);
@@ -216,15 +217,15 @@ private slots:
     void niveauBySection()
     {
         QComboBox box;
-        TCNiveau::LoadComboNiveauBySection(&box, year(), secFr);
+        choosers::LoadComboNiveauBySection(&box, year(), secFr);
         QCOMPARE(texts(box), (QStringList{QStringLiteral("Sixième"), QStringLiteral("Cinquième"), QStringLiteral("Troisième")}));
         QCOMPARE(box.currentIndex(), 0);
         QVERIFY(!combo::objectAt<TCNiveau>(&box, 2)->GetExamen());
-        QCOMPARE(failure([&] { TCNiveau::LoadComboNiveauBySection(&box, year(), 0); }),
+        QCOMPARE(failure([&] { choosers::LoadComboNiveauBySection(&box, year(), 0); }),
                  QStringLiteral("Vous devez indisquer l'identifiant de la section."));
         // An empty section leaves an empty list with nothing selected.
         const int vide = fixture::section(*db, QStringLiteral("VID"), QStringLiteral("Vide"), en);
-        TCNiveau::LoadComboNiveauBySection(&box, year(), vide);
+        choosers::LoadComboNiveauBySection(&box, year(), vide);
         QCOMPARE(box.count(), 0);
         QCOMPARE(box.currentIndex(), -1);
     }
@@ -300,19 +301,19 @@ private slots:
         fixture::niveau(*db, QStringLiteral("TLE"), QStringLiteral("Terminale"), 4, secFr, bac);
 
         QComboBox box;
-        TCSerie::LoadComboboxSerie(&box, year());
+        choosers::LoadComboboxSerie(&box, year());
         QCOMPARE(texts(box), (QStringList{QStringLiteral("C"), QStringLiteral("A")})); // by num
-        TCSerie::LoadComboboxSerie(&box, year(), true);
+        choosers::LoadComboboxSerie(&box, year(), true);
         QCOMPARE(texts(box), (QStringList{QStringLiteral("(Aucune)"), QStringLiteral("A"), QStringLiteral("C")}));
         QCOMPARE(combo::objectAt<TCSerie>(&box, 0)->GetNum(), -1);
         QCOMPARE(box.currentIndex(), -1);
-        TCSerie::LoadComboboxSerie(&box, year(), "TLE");
+        choosers::LoadComboboxSerie(&box, year(), "TLE");
         QCOMPARE(texts(box), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
-        TCSerie::LoadComboboxSerie(&box, year(), QStringLiteral("6E"));
+        choosers::LoadComboboxSerie(&box, year(), QStringLiteral("6E"));
         QCOMPARE(box.count(), 0);
-        TCSerie::LoadComboboxSerie(&box, year(), bac);
+        choosers::LoadComboboxSerie(&box, year(), bac);
         QCOMPARE(texts(box), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
-        TCSerie::FreeComboboxSerie(&box);
+        combo::freeAll(&box);
 
         QCOMPARE(TCSerie::FindByNom(QStringLiteral("C"), year())->GetNum(), a);
         QCOMPARE(TCSerie::FindNameByNum(b, year()), QStringLiteral("A"));
@@ -327,7 +328,7 @@ private slots:
         QCOMPARE(TCExamen::FindByID(bac, year())->GetNom(), QStringLiteral("BAC"));
         QVERIFY(!TCExamen::FindByID(9999, year()));
         QCOMPARE(TCExamen::FindByNom(QStringLiteral("BEPC"), year())->GetNom(), QStringLiteral("BEPC"));
-        TCExamen::LoadComboboxExamen(&box, year());
+        choosers::LoadComboboxExamen(&box, year());
         QCOMPARE(texts(box), (QStringList{QStringLiteral("BEPC"), QStringLiteral("BAC")}));
     }
 
@@ -337,19 +338,19 @@ private slots:
     {
         db->exec(QStringLiteral("INSERT INTO salle (nom, capacite) VALUES ('B2', 40), ('A1', 50)"));
         QComboBox box;
-        TCSalle::LoadComboboxSalle(&box, year(), true);
+        choosers::LoadComboboxSalle(&box, year(), true);
         QCOMPARE(texts(box), (QStringList{QStringLiteral("(Toute les Salles)"), QStringLiteral("A1"), QStringLiteral("B2")}));
         QCOMPARE(combo::objectAt<TCSalle>(&box, 1)->GetNombreDePlace(), 50);
 
         db->exec(QStringLiteral("INSERT INTO banque (nom, numero_compte, etat) VALUES ('AFRILAND', '111', 'V'), "
                                 "('BICEC', '222', 'A')"));
-        TCBanque::LoadComboboxBanque(&box, year(), true);
+        choosers::LoadComboboxBanque(&box, year(), true);
         QCOMPARE(texts(box), (QStringList{QStringLiteral("Toutes les banques"), QStringLiteral("AFRILAND"),
                                           QStringLiteral("BICEC"), QStringLiteral("CAISSE LOCALE")}));
         QCOMPARE(combo::objectAt<TCBanque>(&box, 0)->GetID(), -1);
         QCOMPARE(box.currentIndex(), 0);
         // Payment screens offer active banks only.
-        TCBanque::LoadComboboxBanque(&box, year(), false, TCBanque::Etat::Actifs);
+        choosers::LoadComboboxBanque(&box, year(), false, TCBanque::Etat::Actifs);
         QCOMPARE(texts(box), (QStringList{QStringLiteral("AFRILAND"), QStringLiteral("CAISSE LOCALE")}));
         QCOMPARE(TCBanque::FindByField(QStringLiteral("numero_compte"), QStringLiteral("222"), year())->GetNom(),
                  QStringLiteral("BICEC"));
@@ -370,7 +371,7 @@ private slots:
         db->exec(QStringLiteral("INSERT INTO personnel (mat, stat, id_grade, id_fonction, dept) VALUES "
                                 "('P1', 'Titulaire', 1, 1, 1), ('P2', 'Vacataire', 1, 1, NULL)"));
         QComboBox box;
-        TCEnseignant::LoadComboBox(&box, true);
+        choosers::LoadComboboxEnseignant(&box, true);
         QCOMPARE(texts(box), (QStringList{QStringLiteral("Tous les enseignants"), QStringLiteral("ABENA Paul"),
                                           QStringLiteral("NGONO Marie")}));
         auto t = TCEnseignant::findByMatricule(QStringLiteral("P1"));
@@ -379,9 +380,9 @@ private slots:
         QCOMPARE(t->GetDepartement()->GetNom(), QStringLiteral("Sciences"));
         QVERIFY(!TCEnseignant::findByMatricule(QStringLiteral("P2"))->GetDepartement());
         QVERIFY(!TCEnseignant::findByMatricule(QStringLiteral("P9")));
-        TCDepartement::LoadCombobox(&box, year(), true);
+        choosers::LoadComboboxDepartement(&box, year(), true);
         QCOMPARE(texts(box), (QStringList{QStringLiteral("Tout les départements"), QStringLiteral("Sciences")}));
-        TCFonctionPersonnel::LoadComboboxFonctionPersonnel(&box, false, true);
+        choosers::LoadComboboxFonctionPersonnel(&box, false, true);
         QCOMPARE(texts(box), (QStringList{QString(), QStringLiteral("Enseignant")}));
         QCOMPARE(TCFonctionPersonnel::FindByCode(QStringLiteral("ENS"))->GetNom(), QStringLiteral("Enseignant"));
     }
@@ -399,7 +400,7 @@ private slots:
                                 "('Demain', 'Montant variable', 5000, '2031-03-11'), "
                                 "('Sans limite', 'Montant variable', 1000, NULL)"));
         QComboBox box;
-        TCMotifReduction::LoadComboBox(&box, year(), true);
+        choosers::LoadComboboxMotifReduction(&box, year(), true);
         db->execGlobal(QStringLiteral("SET TIMESTAMP = DEFAULT"));
         QCOMPARE(texts(box), (QStringList{QStringLiteral("Tout"), QStringLiteral("Aujourdhui"), QStringLiteral("Demain"),
                                           QStringLiteral("Sans limite")}));

@@ -3,6 +3,7 @@
 #include "core/AppException.h"
 #include "core/Session.h"
 #include "security/ListeUtilisateursU.h"
+#include "security/SecurityUi.h"
 #include "security/UnitUtilisateur.h"
 #include "security/UserFormsU.h"
 #include "ui/ComboLoader.h"
@@ -98,7 +99,7 @@ private slots:
         addUser(QStringLiteral("susp"), QStringLiteral("Suspendu"), QStringLiteral("0"));
         QComboBox box;
         for (int round = 0; round < 2; ++round) { // reloading replaces the items
-            TCUtilisateur::LoadCombobox(&box, db->yearCode(), onlyActif, withAll);
+            choosers::LoadComboboxUtilisateur(&box, db->yearCode(), onlyActif, withAll);
             QStringList shown;
             for (int i = 0; i < box.count(); ++i)
                 shown << box.itemText(i);
@@ -112,10 +113,10 @@ private slots:
             QCOMPARE(all->GetEtat(), QStringLiteral("0"));
             QCOMPARE(combo::objectAt<TCUtilisateur>(&box, 2)->GetLogin(), QStringLiteral("bern"));
         }
-        TCUtilisateur::FreeCombobox(&box);
+        combo::freeAll(&box);
         QCOMPARE(box.count(), 0);
         QCOMPARE(combo::ownedCount(&box), 0);
-        QVERIFY_THROWS_EXCEPTION(TAppException, TCUtilisateur::LoadCombobox(nullptr, db->yearCode(), onlyActif, withAll));
+        QVERIFY_THROWS_EXCEPTION(TAppException, choosers::LoadComboboxUtilisateur(nullptr, db->yearCode(), onlyActif, withAll));
     }
 
     void teachersOfAClass()
@@ -129,7 +130,7 @@ private slots:
                      {{"c", QString::fromLatin1(classe)}, {"e", QString::fromLatin1(prof)}});
         QComboBox box;
         box.addItem(QStringLiteral("reste"));
-        TCUtilisateur::LoadComboboxEnseignantByClasse(&box, db->yearCode(), QStringLiteral("6A"));
+        choosers::LoadComboboxEnseignantByClasse(&box, db->yearCode(), QStringLiteral("6A"));
         QCOMPARE(box.count(), 2);
         QCOMPARE(box.itemText(0), QStringLiteral("Alain"));
         QCOMPARE(box.itemText(1), QStringLiteral("Bella"));

@@ -4,6 +4,7 @@
 #include "core/AppException.h"
 #include "core/Fonctions.h"
 #include "students/EleveRules.h"
+#include "students/StudentsUi.h"
 #include "students/UniteCEleve.h"
 
 #include <QBuffer>

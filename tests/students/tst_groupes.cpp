@@ -6,6 +6,7 @@
 #include "fees/Standing.h"
 #include "students/GroupeEleve.h"
 #include "students/ListInsc.h"
+#include "students/StudentsUi.h"
 #include "students/UnitGroupeEleve.h"
 #include "students/UnitListInsc.h"
 #include "ui/ComboLoader.h"
@@ -313,17 +314,17 @@ private slots:
         QCOMPARE(TCGroupeEleve(QStringLiteral("X")).GetID(), -1);
 
         QComboBox box;
-        QVERIFY_THROWS_NO_EXCEPTION(TCGroupeEleve::LoadComboboxGoupeEleve(&box, session().Annee, true));
+        QVERIFY_THROWS_NO_EXCEPTION(choosers::LoadComboboxGoupeEleve(&box, session().Annee, true));
         QCOMPARE(box.count(), 3);
         QCOMPARE(box.itemText(0), QStringLiteral("Tous les groupes"));
         QCOMPARE(combo::objectAt<TCGroupeEleve>(&box, 0)->GetID(), -1);
         QCOMPARE(combo::objectAt<TCGroupeEleve>(&box, 2)->GetNom(), QStringLiteral("Famille Ngo"));
-        QVERIFY_THROWS_NO_EXCEPTION(TCGroupeEleve::LoadComboboxGoupeEleve(&box, session().Annee, false));
+        QVERIFY_THROWS_NO_EXCEPTION(choosers::LoadComboboxGoupeEleve(&box, session().Annee, false));
         QCOMPARE(box.count(), 2);
         QCOMPARE(combo::ownedCount(&box), 2);
-        TCGroupeEleve::FreeComboboxGoupeEleve(&box);
+        combo::freeAll(&box);
         QCOMPARE(combo::ownedCount(&box), 0);
-        QCOMPARE(refusal([] { TCGroupeEleve::LoadComboboxGoupeEleve(nullptr, session().Annee, false); }),
+        QCOMPARE(refusal([] { choosers::LoadComboboxGoupeEleve(nullptr, session().Annee, false); }),
                  QStringLiteral("<failed> Impossible de charger un composant null."));
     }
 

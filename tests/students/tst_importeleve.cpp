@@ -390,6 +390,46 @@ private slots:
         QCOMPARE(txPrompts.unplanned, 0);
     }
 
+    // Which rows are asked about never depends on the answers: a repeated name
+    // is asked about on every repeat even after a "Non", the first row of a
+    // name no student holds never is, and a name a student holds always is.
+    void sameNameQuestionsDoNotDependOnTheAnswers_data()
+    {
+        QTest::addColumn<QList<QStringList>>("names");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QStringList>("imported");
+        QTest::newRow("repeated new name, first repeat declined")
+            << QList<QStringList>{{"Ngono", "Marie"}, {"Ngono", "Marie"}, {"Ngono", "Marie"}} << QList<bool>{false, true}
+            << QStringList{"M1", "M3"};
+        QTest::newRow("repeated new name, both repeats declined")
+            << QList<QStringList>{{"Ngono", "Marie"}, {"Ngono", "Marie"}, {"Ngono", "Marie"}} << QList<bool>{false, false}
+            << QStringList{"M1"};
+        QTest::newRow("name of a registered student, first row declined")
+            << QList<QStringList>{{"Abena", "Luc"}, {"Abena", "Luc"}} << QList<bool>{false, true} << QStringList{"M2"};
+        QTest::newRow("registered name then a new one")
+            << QList<QStringList>{{"Abena", "Luc"}, {"Fouda", "Paul"}} << QList<bool>{true} << QStringList{"M1", "M2"};
+        QTest::newRow("different names") << QList<QStringList>{{"Ngono", "Marie"}, {"Fouda", "Paul"}} << QList<bool>{}
+                                         << QStringList{"M1", "M2"};
+    }
+    void sameNameQuestionsDoNotDependOnTheAnswers()
+    {
+        QFETCH(QList<QStringList>, names);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QStringList, imported);
+        Rows rows;
+        for (int i = 0; i < names.size(); ++i)
+            rows << rowWith(QStringLiteral("M%1").arg(i + 1), names.at(i).at(0), names.at(i).at(1));
+        for (bool a : answers)
+            services.prompts.answers << a;
+        importeleve::Resultat r;
+        QVERIFY_THROWS_NO_EXCEPTION(r = importeleve::importer(book(QStringLiteral("questions"), rows), QStringLiteral("6EA"),
+                                                              options(true, false)));
+        QCOMPARE(services.prompts.texts(TPromptService::Kind::Question).size(), answers.size());
+        QCOMPARE(services.prompts.unplanned, 0);
+        QCOMPARE(r.matricules, imported);
+        QCOMPARE(r.ignores, int(names.size() - imported.size()));
+    }
+
     // Another desk registers a student while the import runs: the generated
     // matricule it took is skipped, nothing is rolled back.
     void twoDesksGenerateMatriculesAtOnce()
