@@ -104,41 +104,6 @@ int runDesk(int argc, char **argv)
     return 0;
 }
 
-// A connection of its own, made and used on the thread that creates it.
-class Connexion {
-public:
-    Connexion(const QString &database, const QString &name) : m_name(name)
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        c.setHostName(TestDatabase::host());
-        c.setPort(TestDatabase::port().toInt());
-        c.setUserName(TestDatabase::user());
-        c.setPassword(TestDatabase::password());
-        c.setDatabaseName(database);
-        c.open();
-    }
-    ~Connexion()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    // The server's error code, empty when it went through.
-    QString exec(const QString &sql)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        if (q.exec(sql))
-            return {};
-        return q.lastError().nativeErrorCode().isEmpty() ? QStringLiteral("?") : q.lastError().nativeErrorCode();
-    }
-    int scalar(const QString &sql)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-    }
-
-private:
-    QString m_name;
-};
 
 } // namespace
 
@@ -601,7 +566,7 @@ private slots:
         QString codeClasse = QStringLiteral("-");
         const QString base = db->yearDatabase();
         std::unique_ptr<QThread> autre(QThread::create([&] {
-            Connexion c(base, QStringLiteral("bloqueur"));
+            seconddesk::RawConnection c(base, QStringLiteral("bloqueur"));
             c.exec(QStringLiteral("START TRANSACTION"));
             // Heavier than the transfer, so the transfer is the victim.
             for (int i = 0; i < 50; ++i)
@@ -614,6 +579,7 @@ private slots:
             while (t.elapsed() < 20000
                    && c.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE id = ")
                                + QString::number(nous) + QStringLiteral(" AND time_ms > 300"))
+                              .toInt()
                           == 0)
                 QThread::msleep(20);
             codeClasse = c.exec(QStringLiteral("SELECT code FROM classe WHERE code = '6EA' FOR UPDATE"));

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include "SecondDesk.h"
 #include "TestMain.h"
 
 namespace tst_outcomeversement {
@@ -28,42 +29,11 @@ namespace {
 
 const QString kPrefixeEcran = QStringLiteral("Une erreur est survenue. Opération annulée.\r");
 
-// A connection of its own (another desk, or the one that kills ours); made
-// and used on the thread that creates it.
-class Poste {
+// Another desk, or the one that kills ours.
+class Poste : public seconddesk::RawConnection {
 public:
-    Poste(const TestDatabase &db, const QString &name) : m_name(name)
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        c.setHostName(TestDatabase::host());
-        c.setPort(TestDatabase::port().toInt());
-        c.setUserName(TestDatabase::user());
-        c.setPassword(TestDatabase::password());
-        c.setDatabaseName(db.yearDatabase());
-        c.open();
-    }
-    ~Poste()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    // The error code, empty when it went through.
-    QString exec(const QString &sql)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        if (q.exec(sql))
-            return {};
-        return q.lastError().nativeErrorCode().isEmpty() ? QStringLiteral("?") : q.lastError().nativeErrorCode();
-    }
-    QVariant scalar(const QString &sql)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
-    }
+    Poste(const TestDatabase &db, const QString &name) : RawConnection(db.yearDatabase(), name) {}
     void kill(qint64 id) { exec(QStringLiteral("KILL CONNECTION ") + QString::number(id)); }
-
-private:
-    QString m_name;
 };
 
 qint64 idConnexion(bool global)

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 namespace seconddesk {
@@ -89,5 +91,36 @@ OtherDesk::~OtherDesk()
 }
 
 void OtherDesk::exec(const QString &sql, const QVariantMap &binds) { TALDataModule::exec(m_db, sql, binds); }
+
+RawConnection::RawConnection(const QString &database, const QString &name) : m_name(name)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    c.setHostName(TestDatabase::host());
+    c.setPort(TestDatabase::port().toInt());
+    c.setUserName(TestDatabase::user());
+    c.setPassword(TestDatabase::password());
+    c.setDatabaseName(database);
+    c.open();
+}
+
+RawConnection::~RawConnection()
+{
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString RawConnection::exec(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    if (q.exec(sql))
+        return {};
+    return q.lastError().nativeErrorCode().isEmpty() ? QStringLiteral("?") : q.lastError().nativeErrorCode();
+}
+
+QVariant RawConnection::scalar(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
 
 } // namespace seconddesk

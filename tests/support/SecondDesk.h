@@ -30,6 +30,23 @@ QString nextLine(QProcess &desk);
 // minute or when the desk has ended.
 bool waitUntilBlocked(TestDatabase &db, const QProcess &desk);
 
+// A connection of its own to `database` on the test server, named `name`;
+// made and used on the thread that creates it. Statements go to the server as
+// written: exec gives the server's error code (empty when it went through,
+// "?" for an error without code), scalar the first value (invalid on error).
+class RawConnection {
+public:
+    RawConnection(const QString &database, const QString &name);
+    ~RawConnection();
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+    QString exec(const QString &sql);
+    QVariant scalar(const QString &sql);
+
+private:
+    QString m_name;
+};
+
 // Another desk inside the test's own process: its own connection to the same
 // year database, autocommitting.
 class OtherDesk {
