@@ -373,6 +373,10 @@ void TALDataModule::markAborted(TAbortCause cause)
 {
     m_aborted = true;
     m_abortCause = cause;
+    const QString year = QLatin1String(YearConnectionName);
+    const auto it = targets().constFind(year);
+    m_lostNode = cause == TAbortCause::ConnectionLost && clusterConnections().value(year) && it != targets().cend()
+                 && it->addresses().size() > 1;
 }
 
 void TALDataModule::dropYearConnection()

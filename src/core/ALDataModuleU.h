@@ -61,6 +61,10 @@ public:
     // for this cause. Once ended, every statement and the commit of that
     // transaction throw: nothing runs on in autocommit behind the caller.
     bool lastTransactionEndedBy(TAbortCause cause) const { return m_aborted && m_abortCause == cause; }
+    // It ended because the connection to a cluster node was lost before its
+    // COMMIT was sent: nothing of it was committed, and another node of the
+    // configured list can take it from the start.
+    bool lastTransactionLostItsNode() const { return lastTransactionEndedBy(TAbortCause::ConnectionLost) && m_lostNode; }
     // Commits that went through since the module was created.
     quint64 commitCount() const { return m_commits; }
     // Transactions started since the module was created: tells whether the
@@ -112,6 +116,7 @@ private:
     bool m_inTransaction = false;
     bool m_aborted = false;
     TAbortCause m_abortCause = TAbortCause::Deadlock;
+    bool m_lostNode = false;
     quint64 m_commits = 0;
     quint64 m_transactions = 0;
     int m_nodeCheckMs = DefaultNodeCheckMs;
