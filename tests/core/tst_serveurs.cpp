@@ -165,6 +165,43 @@ private slots:
         QVERIFY(r.answered && r.ready && !r.cluster);
     }
 
+    // A change cut by a lost connection is run again only on a cluster
+    // (another node takes it); without one the caller is told, as always.
+    void coupureSansRejeuHorsGrappe_data()
+    {
+        QTest::addColumn<bool>("secondeAdresse");
+        QTest::newRow("one server") << false;
+        QTest::newRow("and an address that does not answer") << true;
+    }
+    void coupureSansRejeuHorsGrappe()
+    {
+        QFETCH(bool, secondeAdresse);
+        QString servers = TestDatabase::host() + QLatin1Char(':') + TestDatabase::port();
+        if (secondeAdresse)
+            servers += QStringLiteral(",127.0.0.1:%1").arg(deadPort());
+        QVERIFY_THROWS_NO_EXCEPTION(reconnect(servers));
+        TALDataModule &dm = dataModule();
+        int essais = 0;
+        QString erreur;
+        try {
+            retryOnDeadlock([&] {
+                ++essais;
+                inTransaction([&dm] {
+                    dm.execYear(QStringLiteral("INSERT INTO langue (id, code, libelle) VALUES (9, 'DE', 'Allemand')"));
+                    QSqlQuery(dm.yearConnection()).exec(QStringLiteral("KILL CONNECTION_ID()"));
+                    dm.execYear(QStringLiteral("INSERT INTO langue (id, code, libelle) VALUES (10, 'IT', 'Italien')"));
+                });
+            });
+        } catch (const TAppException &e) {
+            erreur = e.message();
+        }
+        QCOMPARE(essais, 1);
+        QCOMPARE(erreur, outcome::abortedText(TTransactionAborted::Cause::ConnectionLost));
+        QVERIFY(dm.lastTransactionEndedBy(TTransactionAborted::Cause::ConnectionLost));
+        QVERIFY(!dm.lastTransactionLostItsNode());
+        QCOMPARE(db->count(QStringLiteral("langue"), QStringLiteral("id IN (9, 10)")), 0);
+    }
+
     void conflitsRejoues_data()
     {
         QTest::addColumn<int>("refus");     // how many times the server refuses the change
