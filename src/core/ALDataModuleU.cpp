@@ -14,13 +14,9 @@ namespace {
 TALDataModule *g_instance = nullptr;
 
 // The servers each connection may use and the one it uses now.
-struct TTarget {
-    QList<servers::TAddress> list;
-    int current = 0;
-};
-QHash<QString, TTarget> &targets()
+QHash<QString, servers::TNodeChoice> &targets()
 {
-    static QHash<QString, TTarget> t;
+    static QHash<QString, servers::TNodeChoice> t;
     return t;
 }
 
@@ -148,11 +144,10 @@ void TALDataModule::applyParams(QSqlDatabase &db, const TSession &s, const QStri
     bool ok = false;
     const int port = s.Port.trimmed().toInt(&ok);
     const bool portOk = ok && port > 0 && port <= 65535;
-    TTarget t;
-    t.list = servers::parse(s.Serveur, portOk ? QString::number(port) : QString());
-    targets().insert(db.connectionName(), t);
-    db.setHostName(t.list.first().host);
-    db.setPort(t.list.first().port);
+    const servers::TNodeChoice choice(servers::parse(s.Serveur, portOk ? QString::number(port) : QString()));
+    targets().insert(db.connectionName(), choice);
+    db.setHostName(choice.addresses().first().host);
+    db.setPort(choice.addresses().first().port);
     db.setDatabaseName(database);
     db.setUserName(s.Utilisateur);
     db.setPassword(s.MotDePasse);
@@ -160,23 +155,24 @@ void TALDataModule::applyParams(QSqlDatabase &db, const TSession &s, const QStri
 }
 
 namespace {
-// Opens db on the first of its servers that answers, starting with the one
-// it used last. Throws with the driver's text when none answers.
+// Opens db on its server; with several, on the one the rule prefers (the
+// first that answers, or a cluster's preferred node). Throws with the
+// driver's text when none answers.
 void openAnswering(QSqlDatabase &db)
 {
     auto it = targets().find(db.connectionName());
-    if (it == targets().end() || it->list.size() < 2) {
+    if (it == targets().end() || it->addresses().size() < 2) {
         if (!db.open())
             throw TAppException(driverError(db.lastError()));
         clusterConnections().insert(db.connectionName(), isClusterNode(db));
         return;
     }
-    if (servers::openFirstAnswering(db, it->list, &it->current)) {
+    if (it->open(db)) {
         clusterConnections().insert(db.connectionName(), isClusterNode(db));
         return;
     }
     throw TAppException(QStringLiteral("Aucun des serveurs de base de données (%1) ne répond.\r\n")
-                            .arg(serversText(it->list))
+                            .arg(serversText(it->addresses()))
                         + db.lastError().text().trimmed());
 }
 } // namespace
@@ -225,11 +221,33 @@ QSqlDatabase TALDataModule::opened(const QString &name)
 QSqlDatabase TALDataModule::yearConnection() { return opened(QLatin1String(YearConnectionName)); }
 QSqlDatabase TALDataModule::globalConnection() { return opened(QLatin1String(GlobalConnectionName)); }
 
+void TALDataModule::preferNodeBetweenOperations()
+{
+    const QString year = QLatin1String(YearConnectionName);
+    auto it = targets().find(year);
+    if (it == targets().end())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(year, false);
+    if (!it->shouldMove(db, m_nodeCheckMs))
+        return;
+    qWarning("Moving to the node the cluster's desks write on");
+    db.close(); // reopened on that node by the next statement
+    // The global connection follows, unless a transaction of its own is open.
+    QSqlDatabase global = QSqlDatabase::database(QLatin1String(GlobalConnectionName), false);
+    if (global.isOpen() && targets().contains(global.connectionName())) {
+        QSqlQuery q(global);
+        if (q.exec(QStringLiteral("SELECT @@in_transaction")) && q.next() && q.value(0).toInt() == 0)
+            global.close();
+    }
+}
+
 void TALDataModule::StartTransaction()
 {
     if (m_inTransaction)
         RollbackTransaction();
     m_aborted = false;
+    // Between operations: the only moment a desk changes node by choice.
+    preferNodeBetweenOperations();
     QSqlDatabase db = yearConnection();
     if (!db.transaction()) {
         // The connection may have been dropped by the server: reopen once.
@@ -355,6 +373,10 @@ void TALDataModule::markAborted(TAbortCause cause)
 {
     m_aborted = true;
     m_abortCause = cause;
+    const QString year = QLatin1String(YearConnectionName);
+    const auto it = targets().constFind(year);
+    m_lostNode = cause == TAbortCause::ConnectionLost && clusterConnections().value(year) && it != targets().cend()
+                 && it->addresses().size() > 1;
 }
 
 void TALDataModule::dropYearConnection()

@@ -42,8 +42,15 @@ public:
     QSqlDatabase globalConnection();
 
     // Transactions of the year connection; at most one is open.
-    // Starts on a new connection when the kept one was dropped meanwhile.
+    // Starts on a new connection when the kept one was dropped meanwhile. On
+    // a cluster, first checks (at most once per node check interval) that the
+    // node is still the one every desk prefers, and reopens the connections
+    // there when it is not (so a read's rows are never kept across the start
+    // of a transaction).
     void StartTransaction();
+    // How often StartTransaction may check a cluster's preferred node.
+    void setNodeCheckInterval(int ms) { m_nodeCheckMs = qMax(0, ms); }
+    static constexpr int DefaultNodeCheckMs = 3000;
     // Throws TUncertainOutcome when the connection is lost while COMMIT is on
     // its way (it may have been recorded), TTransactionAborted when the server
     // had already ended the transaction.
@@ -54,6 +61,10 @@ public:
     // for this cause. Once ended, every statement and the commit of that
     // transaction throw: nothing runs on in autocommit behind the caller.
     bool lastTransactionEndedBy(TAbortCause cause) const { return m_aborted && m_abortCause == cause; }
+    // It ended because the connection to a cluster node was lost before its
+    // COMMIT was sent: nothing of it was committed, and another node of the
+    // configured list can take it from the start.
+    bool lastTransactionLostItsNode() const { return lastTransactionEndedBy(TAbortCause::ConnectionLost) && m_lostNode; }
     // Commits that went through since the module was created.
     quint64 commitCount() const { return m_commits; }
     // Transactions started since the module was created: tells whether the
@@ -100,12 +111,15 @@ private:
     static QSqlDatabase opened(const QString &name);
 
     void markAborted(TAbortCause cause);
+    void preferNodeBetweenOperations();
 
     bool m_inTransaction = false;
     bool m_aborted = false;
     TAbortCause m_abortCause = TAbortCause::Deadlock;
+    bool m_lostNode = false;
     quint64 m_commits = 0;
     quint64 m_transactions = 0;
+    int m_nodeCheckMs = DefaultNodeCheckMs;
 };
 
 // Shorthand for TALDataModule::instance(), throwing when none exists.

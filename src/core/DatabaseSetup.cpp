@@ -42,9 +42,9 @@ void TDatabaseSetup::connect()
     db.setUserName(user);
     db.setPassword(password);
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
-    // The host may list the nodes of a cluster: the first that answers.
+    // The host may list the nodes of a cluster: the one every desk writes on.
     int current = 0;
-    if (servers::openFirstAnswering(db, servers::parse(host, port), &current))
+    if (servers::openPreferred(db, servers::parse(host, port), &current))
         return;
     const QSqlError err = db.lastError();
     const QString code = err.nativeErrorCode();

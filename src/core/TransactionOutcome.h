@@ -52,6 +52,8 @@ TCheck checkAfterLostCommit(const std::function<bool()> &isRecorded);
 namespace outcome {
 // A change refused for a conflict is run again at most this many times in all.
 inline constexpr int MaxConflictAttempts = 25;
+// Of which at most this many after losing the cluster node it ran on.
+inline constexpr int MaxNodeLosses = 3;
 // Waits a short, growing and random time before another attempt, so two
 // desks that met do not meet again at once.
 void pauseBeforeRetry(int attempt);
@@ -63,14 +65,18 @@ QString repeatedConflictText(int attempts);
 // again when the server refused a transaction of that very attempt for a
 // conflict with another desk (a deadlock victim, or a cluster's certification
 // refusing it at commit) and nothing was committed meanwhile, up to
-// MaxConflictAttempts in all. Inside someone else's transaction f runs once:
-// the conflict ended that transaction too, so only its owner may start again.
+// MaxConflictAttempts in all. On a cluster, a change whose node was lost
+// before its COMMIT left is run again too, on the node the desks move to
+// (MaxNodeLosses times at most); with a single server, a lost connection is
+// told to the caller. Inside someone else's transaction f runs once: the
+// conflict ended that transaction too, so only its owner may start again.
 template <typename F>
 auto retryOnDeadlock(F &&f) -> decltype(f())
 {
     TALDataModule &dm = dataModule();
     if (dm.InTransaction())
         return f();
+    int nodeLosses = 0;
     for (int attempt = 1;; ++attempt) {
         const quint64 commits = dm.commitCount();
         const quint64 transactions = dm.transactionCount();
@@ -82,9 +88,14 @@ auto retryOnDeadlock(F &&f) -> decltype(f())
             // The data module remembers why the server ended the transaction,
             // even when a caller rewrapped the error on its way up; a conflict
             // counts only when that transaction is one this attempt started.
-            if (dm.InTransaction() || dm.commitCount() != commits || dm.transactionCount() == transactions
-                || !dm.lastTransactionEndedBy(TTransactionAborted::Cause::Deadlock))
+            if (dm.InTransaction() || dm.commitCount() != commits || dm.transactionCount() == transactions)
                 throw;
+            if (dm.lastTransactionLostItsNode()) {
+                if (++nodeLosses > outcome::MaxNodeLosses)
+                    throw;
+            } else if (!dm.lastTransactionEndedBy(TTransactionAborted::Cause::Deadlock)) {
+                throw;
+            }
             if (attempt >= outcome::MaxConflictAttempts)
                 throw TTransactionAborted(TTransactionAborted::Cause::Deadlock,
                                           outcome::repeatedConflictText(attempt));

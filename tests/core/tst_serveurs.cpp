@@ -44,7 +44,12 @@ class TestServeurs : public QObject {
 
 private slots:
     void init() { db = std::make_unique<TestDatabase>(); }
-    void cleanup() { db.reset(); }
+    void cleanup()
+    {
+        if (TALDataModule *dm = TALDataModule::instance())
+            dm->setNodeCheckInterval(TALDataModule::DefaultNodeCheckMs);
+        db.reset();
+    }
 
     void parse_data()
     {
@@ -115,6 +120,86 @@ private slots:
             dataModule().execYear(QStringLiteral("INSERT INTO langue (id, code, libelle) VALUES (9, 'DE', 'Allemand')"));
         }));
         QCOMPARE(db->count(QStringLiteral("langue"), QStringLiteral("id = 9")), 1);
+    }
+
+    // A server that is no cluster node: the check made before each
+    // transaction on a cluster sends nothing and never reconnects, however
+    // often it is allowed to run.
+    void serveurSeulInchange_data()
+    {
+        QTest::addColumn<bool>("secondeAdresse"); // the list also names a server that does not answer
+        QTest::newRow("one server") << false;
+        QTest::newRow("and an address that does not answer") << true;
+    }
+    void serveurSeulInchange()
+    {
+        QFETCH(bool, secondeAdresse);
+        QString servers = TestDatabase::host() + QLatin1Char(':') + TestDatabase::port();
+        if (secondeAdresse)
+            servers += QStringLiteral(",127.0.0.1:%1").arg(deadPort());
+        QVERIFY_THROWS_NO_EXCEPTION(reconnect(servers));
+        TALDataModule &dm = dataModule();
+        const auto statements = [&dm] {
+            QSqlQuery q = dm.execYear(QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"));
+            return q.next() ? q.value(1).toLongLong() : -1;
+        };
+        const auto operations = [&](int intervalMs) {
+            dm.setNodeCheckInterval(intervalMs);
+            const qint64 before = statements();
+            for (int i = 0; i < 3; ++i)
+                inTransaction([&dm] { dm.execYear(QStringLiteral("SELECT COUNT(*) FROM langue")); });
+            return statements() - before;
+        };
+        qint64 connection = 0, rarely = 0, always = 0, after = -1;
+        QVERIFY_THROWS_NO_EXCEPTION(connection = dm.scalarYear(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong());
+        QVERIFY_THROWS_NO_EXCEPTION(rarely = operations(3600 * 1000));
+        QVERIFY_THROWS_NO_EXCEPTION(always = operations(0));
+        QVERIFY_THROWS_NO_EXCEPTION(after = dm.scalarYear(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong());
+        QVERIFY(rarely > 0);
+        QCOMPARE(always, rarely);
+        QCOMPARE(after, connection);
+
+        // What the server says of itself: no cluster, ready for work.
+        QSqlDatabase year = dm.yearConnection();
+        const servers::TNodeReport r = servers::describe(year);
+        QVERIFY(r.answered && r.ready && !r.cluster);
+    }
+
+    // A change cut by a lost connection is run again only on a cluster
+    // (another node takes it); without one the caller is told, as always.
+    void coupureSansRejeuHorsGrappe_data()
+    {
+        QTest::addColumn<bool>("secondeAdresse");
+        QTest::newRow("one server") << false;
+        QTest::newRow("and an address that does not answer") << true;
+    }
+    void coupureSansRejeuHorsGrappe()
+    {
+        QFETCH(bool, secondeAdresse);
+        QString servers = TestDatabase::host() + QLatin1Char(':') + TestDatabase::port();
+        if (secondeAdresse)
+            servers += QStringLiteral(",127.0.0.1:%1").arg(deadPort());
+        QVERIFY_THROWS_NO_EXCEPTION(reconnect(servers));
+        TALDataModule &dm = dataModule();
+        int essais = 0;
+        QString erreur;
+        try {
+            retryOnDeadlock([&] {
+                ++essais;
+                inTransaction([&dm] {
+                    dm.execYear(QStringLiteral("INSERT INTO langue (id, code, libelle) VALUES (9, 'DE', 'Allemand')"));
+                    QSqlQuery(dm.yearConnection()).exec(QStringLiteral("KILL CONNECTION_ID()"));
+                    dm.execYear(QStringLiteral("INSERT INTO langue (id, code, libelle) VALUES (10, 'IT', 'Italien')"));
+                });
+            });
+        } catch (const TAppException &e) {
+            erreur = e.message();
+        }
+        QCOMPARE(essais, 1);
+        QCOMPARE(erreur, outcome::abortedText(TTransactionAborted::Cause::ConnectionLost));
+        QVERIFY(dm.lastTransactionEndedBy(TTransactionAborted::Cause::ConnectionLost));
+        QVERIFY(!dm.lastTransactionLostItsNode());
+        QCOMPARE(db->count(QStringLiteral("langue"), QStringLiteral("id IN (9, 10)")), 0);
     }
 
     void conflitsRejoues_data()

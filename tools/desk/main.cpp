@@ -2,8 +2,9 @@
 // die under the desks (scripts/cluster-test, the server-kill test). Each
 // payment goes through the application's own payment operation; its outcome
 // is written as one JSON line, flushed at once, so a desk that is killed
-// leaves what it saw:
-//   {"j":3,"outcome":"ok","receipt":"…","mat":"…","centimes":10000}
+// leaves what it saw, with the server its year connection was on afterwards
+// and the moment (ms since the epoch):
+//   {"j":3,"outcome":"ok","receipt":"…","mat":"…","centimes":10000,"node":"127.0.0.1:3307","ms":…}
 //   {"j":4,"outcome":"uncertain","receipt":"…","mat":"…","centimes":10000,"message":"…"}
 //   {"j":5,"outcome":"refused"|"error","mat":"…","message":"…"}
 // The password comes from TUITIONIX_DB_PASSWORD, never from the command line.
@@ -92,6 +93,15 @@ QStringList loadStudents(const TOptions &o)
     return {};
 }
 
+// The server the year connection is on now ("" when it is closed).
+QString serverNow()
+{
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(TALDataModule::YearConnectionName), false);
+    if (!db.isOpen())
+        return QString();
+    return db.hostName() + QLatin1Char(':') + QString::number(db.port());
+}
+
 QString receiptIn(const QString &message)
 {
     static const QRegularExpression re(QStringLiteral("n° ([^ )]+)"));
@@ -143,6 +153,8 @@ int run(const TOptions &o)
             line.insert(QStringLiteral("outcome"), QStringLiteral("error"));
             line.insert(QStringLiteral("message"), e.message());
         }
+        line.insert(QStringLiteral("node"), serverNow());
+        line.insert(QStringLiteral("ms"), double(QDateTime::currentMSecsSinceEpoch()));
         write(line);
         if (o.pauseMs > 0)
             QThread::msleep(quint64(o.pauseMs));
