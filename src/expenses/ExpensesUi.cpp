@@ -3,7 +3,7 @@
 #include "expenses/EtatsDepenses.h"
 #include "expenses/UniteCCategorieCharge.h"
 #include "expenses/UniteCOtherIncomes.h"
-#include "reports/ExcelExport.h"
+#include "reports/ExcelExportUi.h"
 #include "ui/ComboLoader.h"
 #include "ui/Prompts.h"
 

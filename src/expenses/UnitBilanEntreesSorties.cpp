@@ -22,22 +22,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 TFormParamImpressionBIlanEntreesSorties::TFormParamImpressionBIlanEntreesSorties(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFormParamImpressionBIlanEntreesSorties"));
     setWindowTitle(applicationTitle() + QStringLiteral(" - Sélectionner une période"));
 
-    DateEditDu = makeDateEdit(this, QStringLiteral("DateEditDu"));
-    DateEditAu = makeDateEdit(this, QStringLiteral("DateEditAu"));
+    DateEditDu = screenui::makeDateEdit(this, QStringLiteral("DateEditDu"));
+    DateEditAu = screenui::makeDateEdit(this, QStringLiteral("DateEditAu"));
     ComboBoxUtilisateur = new QComboBox(this);
     ComboBoxUtilisateur->setObjectName(QStringLiteral("ComboBoxUtilisateur"));
     CheckBoxIgnorerExclus = new QCheckBox(QStringLiteral("Ignorer élèves suspendus/exclus"), this);
     CheckBoxIgnorerExclus->setObjectName(QStringLiteral("CheckBoxIgnorerExclus"));
-    EditTitre = makeEdit(this, QStringLiteral("EditTitre"));
-    BitBtnValider = makeButton(this, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
-    BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    EditTitre = screenui::makeEdit(this, QStringLiteral("EditTitre"));
+    BitBtnValider = screenui::makeButton(this, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
+    BitBtnFermer = screenui::makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Du :"), DateEditDu);
@@ -56,7 +54,7 @@ TFormParamImpressionBIlanEntreesSorties::TFormParamImpressionBIlanEntreesSorties
 
     // The period every journal screen opens on.
     journalui::periodeParDefaut(DateEditDu, DateEditAu);
-    attempt([&] { choosers::LoadComboboxUtilisateur(ComboBoxUtilisateur, session().Annee, 0, true); });
+    screenui::attempt([&] { choosers::LoadComboboxUtilisateur(ComboBoxUtilisateur, session().Annee, 0, true); });
     proposerTitre(true);
 
     connect(ComboBoxUtilisateur, &QComboBox::currentIndexChanged, this, [this] { proposerTitre(true); });
@@ -98,7 +96,7 @@ void TFormParamImpressionBIlanEntreesSorties::BitBtnValiderClick()
     const QString login = u ? u->GetLogin() : QString();
     const bool exclure = CheckBoxIgnorerExclus->isChecked();
     const QString titre = EditTitre->text().trimmed();
-    attempt([&] {
+    screenui::attempt([&] {
         const TReportData rows = bilanfin::donneesBilanEntreesSorties(debut, fin, login, exclure);
         if (rows.rowCount() == 0) {
             prompts().information(QStringLiteral("Aucune information à afficher dans cette période."));

@@ -22,8 +22,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 namespace {
 
 void ajouter(QListWidget *liste, const QString &texte, int id)
@@ -58,8 +56,8 @@ TFormBilanFinancier::TFormBilanFinancier(QWidget *parent) : QDialog(parent)
 
     GroupBoxPeriode = new QGroupBox(QStringLiteral("Période concernée"), this);
     GroupBoxPeriode->setObjectName(QStringLiteral("GroupBoxPeriode"));
-    DateEditDu = makeDateEdit(GroupBoxPeriode, QStringLiteral("DateEditDu"));
-    DateEditAu = makeDateEdit(GroupBoxPeriode, QStringLiteral("DateEditAu"));
+    DateEditDu = screenui::makeDateEdit(GroupBoxPeriode, QStringLiteral("DateEditDu"));
+    DateEditAu = screenui::makeDateEdit(GroupBoxPeriode, QStringLiteral("DateEditAu"));
     auto *periode = new QFormLayout(GroupBoxPeriode);
     periode->addRow(QStringLiteral("Du :"), DateEditDu);
     periode->addRow(QStringLiteral("Au :"), DateEditAu);
@@ -89,8 +87,8 @@ TFormBilanFinancier::TFormBilanFinancier(QWidget *parent) : QDialog(parent)
 
     CheckBoxIgnorerExclus = new QCheckBox(QStringLiteral("Ignorer versements des élèves suspendus/exclus"), this);
     CheckBoxIgnorerExclus->setObjectName(QStringLiteral("CheckBoxIgnorerExclus"));
-    BitBtnImprimer = makeButton(this, QStringLiteral("&Imprimer"), QStringLiteral("BitBtnImprimer"));
-    BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    BitBtnImprimer = screenui::makeButton(this, QStringLiteral("&Imprimer"), QStringLiteral("BitBtnImprimer"));
+    BitBtnFermer = screenui::makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
 
     auto *listes = new QHBoxLayout;
     listes->addWidget(GroupBoxCategories);
@@ -106,7 +104,7 @@ TFormBilanFinancier::TFormBilanFinancier(QWidget *parent) : QDialog(parent)
     lay->addLayout(boutons);
 
     journalui::periodeParDefaut(DateEditDu, DateEditAu);
-    attempt([&] {
+    screenui::attempt([&] {
         for (const TCCategorieCharge &c : TCCategorieCharge::FindAll(session().Annee))
             ajouter(CheckListBoxCategories, c.GetLib(), c.GetId());
         for (const TCFrais &f : TCFrais::FindAll(session().Annee))
@@ -139,7 +137,7 @@ void TFormBilanFinancier::BitBtnImprimerClick()
     const QList<int> frais = coches(CheckListBoxFrais);
     const QList<int> categories = coches(CheckListBoxCategories);
     const bool exclure = CheckBoxIgnorerExclus->isChecked();
-    attempt([&] {
+    screenui::attempt([&] {
         const QString titre = bilanfin::titreBilanFinancier(debut, fin);
         previewReport(
             bilanfin::documentBilanFinancier(bilanfin::donneesBilanFinancier(debut, fin, frais, categories, exclure), titre),

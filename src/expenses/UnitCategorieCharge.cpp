@@ -24,8 +24,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-using namespace screenui;
-
 namespace {
 const QString kEchec = QStringLiteral("Une erreur est survenue. Opération annulée.\r");
 const QString kEchecLigne = QStringLiteral("Une erreur est survenue. Opération annulée.\r\n");
@@ -36,7 +34,7 @@ const QString kEchecLigne = QStringLiteral("Une erreur est survenue. Opération 
 Tcategoriechrg::Tcategoriechrg(QWidget *parent) : TListScreenBase(parent, QStringLiteral("Tcategoriechrg"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Gestion des catégories de charges"));
-    EditRecherche = makeEdit(this, QStringLiteral("EditRecherche"), 200);
+    EditRecherche = screenui::makeEdit(this, QStringLiteral("EditRecherche"), 200);
     filterRow()->addWidget(new QLabel(QStringLiteral("Rechercher"), this));
     filterRow()->addWidget(EditRecherche);
     lockWhileEditing(EditRecherche);
@@ -53,7 +51,7 @@ Tcategoriechrg::Tcategoriechrg(QWidget *parent) : TListScreenBase(parent, QStrin
     setFailurePrefix(kEchec);
 
     PanelEdition = new TEditPanel(this);
-    EditCategorie = makeEdit(PanelEdition, QStringLiteral("EditCategorie"), 100);
+    EditCategorie = screenui::makeEdit(PanelEdition, QStringLiteral("EditCategorie"), 100);
     SpinEditPlafond = saisiemontant::creer(PanelEdition, QStringLiteral("SpinEditPlafond"));
     PanelEdition->form()->addRow(QStringLiteral("Catégorie :"), EditCategorie);
     PanelEdition->form()->addRow(QStringLiteral("Plafond des dépenses :"), SpinEditPlafond);
@@ -139,7 +137,7 @@ void Tcategoriechrg::deleteEntry()
 
 void Tcategoriechrg::exporter()
 {
-    attempt([] { etatsdepenses::exporterCategories(); });
+    screenui::attempt([] { etatsdepenses::exporterCategories(); });
 }
 
 // ---------------------------------------------------------------- quick category
@@ -148,7 +146,7 @@ Tenregcat::Tenregcat(QWidget *parent) : TEditDialogBase(Mode::New, parent, QStri
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" -- ") +
                    QStringLiteral("Enregistrerment d'une nouvelle catégorie de charge."));
-    EditCategorie = makeEdit(this, QStringLiteral("EditCategorie"), 100);
+    EditCategorie = screenui::makeEdit(this, QStringLiteral("EditCategorie"), 100);
     form()->addRow(QStringLiteral("Catégorie de charge :"), EditCategorie);
     setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("&Enregistrer")},
                  {QStringLiteral("BitBtnAnnuler"), QStringLiteral("&Annuler")});
@@ -166,7 +164,7 @@ void Tenregcat::writeEntry()
 TCharge::TCharge(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TCharge"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Gestion des charges"));
-    EditRecherche = makeEdit(this, QStringLiteral("EditRecherche"), 200);
+    EditRecherche = screenui::makeEdit(this, QStringLiteral("EditRecherche"), 200);
     filterRow()->addWidget(new QLabel(QStringLiteral("Rechercher"), this));
     filterRow()->addWidget(EditRecherche);
     lockWhileEditing(EditRecherche);
@@ -182,10 +180,11 @@ TCharge::TCharge(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TCha
     setFailurePrefix(kEchecLigne);
 
     PanelEdition = new TEditPanel(this);
-    EditCharge = makeEdit(PanelEdition, QStringLiteral("EditCharge"), 100);
+    EditCharge = screenui::makeEdit(PanelEdition, QStringLiteral("EditCharge"), 100);
     ComboBoxCategorie = new QComboBox(PanelEdition);
     ComboBoxCategorie->setObjectName(QStringLiteral("ComboBoxCategorie"));
-    BitBtnNouvelleCategorie = makeButton(PanelEdition, QStringLiteral("...."), QStringLiteral("BitBtnNouvelleCategorie"));
+    BitBtnNouvelleCategorie =
+        screenui::makeButton(PanelEdition, QStringLiteral("...."), QStringLiteral("BitBtnNouvelleCategorie"));
     CheckBoxReguliere = new QCheckBox(QStringLiteral("Régulière"), PanelEdition);
     CheckBoxReguliere->setObjectName(QStringLiteral("CheckBoxReguliere"));
     auto *cat = new QHBoxLayout;
@@ -224,7 +223,7 @@ TCharge::TCharge(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TCha
                 EditCharge->clear();
                 ComboBoxCategorie->setCurrentIndex(ComboBoxCategorie->count() ? 0 : -1);
                 CheckBoxReguliere->setChecked(true);
-            } else if (const int row = selectedRow(grid()); row >= 0) {
+            } else if (const int row = screenui::selectedRow(grid()); row >= 0) {
                 afficherLigne(row);
             }
         },
@@ -251,7 +250,7 @@ TCharge::TCharge(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TCha
 
 void TCharge::chargerCategories()
 {
-    attempt([&] { choosers::LoadComboboxCategorieCharge(ComboBoxCategorie, session().Annee, false); });
+    screenui::attempt([&] { choosers::LoadComboboxCategorieCharge(ComboBoxCategorie, session().Annee, false); });
 }
 
 void TCharge::choisirCategorie(int id)

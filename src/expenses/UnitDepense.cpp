@@ -29,8 +29,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 namespace {
 enum Colonne { ColDate, ColNumero, ColCategorie, ColCharge, ColDepense, ColId, ColMontant };
 } // namespace
@@ -38,11 +36,11 @@ enum Colonne { ColDate, ColNumero, ColCategorie, ColCharge, ColDepense, ColId, C
 Tdepense::Tdepense(QWidget *parent) : TListScreenBase(parent, QStringLiteral("Tdepense"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral("  --  Gestion des dépenses."));
-    EditCharge = makeEdit(this, QStringLiteral("EditCharge"), 200);
+    EditCharge = screenui::makeEdit(this, QStringLiteral("EditCharge"), 200);
     CheckBoxPeriode = new QCheckBox(QStringLiteral("Période"), this);
     CheckBoxPeriode->setObjectName(QStringLiteral("CheckBoxPeriode"));
-    DateEditDu = makeDateEdit(this, QStringLiteral("DateEditDu"));
-    DateEditAu = makeDateEdit(this, QStringLiteral("DateEditAu"));
+    DateEditDu = screenui::makeDateEdit(this, QStringLiteral("DateEditDu"));
+    DateEditAu = screenui::makeDateEdit(this, QStringLiteral("DateEditAu"));
     CheckBoxCategorie = new QCheckBox(QStringLiteral("Catégorie"), this);
     CheckBoxCategorie->setObjectName(QStringLiteral("CheckBoxCategorie"));
     ComboBoxCategorie = new QComboBox(this);
@@ -83,7 +81,7 @@ Tdepense::Tdepense(QWidget *parent) : TListScreenBase(parent, QStringLiteral("Td
     connect(aAnnuler, &QAction::triggered, this, [this] { if (deleteButton()->isEnabled()) deleteEntry(); });
     connect(aNouvelles, &QAction::triggered, this, [this] { if (newButton()->isEnabled()) newEntry(); });
 
-    attempt([&] {
+    screenui::attempt([&] {
         const QDate today = getServerDateTime().date();
         DateEditDu->setDate(QDate(today.year(), today.month(), 1));
         DateEditAu->setDate(today);
@@ -105,7 +103,7 @@ Tdepense::Tdepense(QWidget *parent) : TListScreenBase(parent, QStringLiteral("Td
         f.tri = m_tri;
         f.ascendant = m_ascendant;
         QSqlQuery q = depenseops::ListeDepenses(f);
-        TGridRows rows;
+        screenui::TGridRows rows;
         while (q.next())
             rows.append({q.value(QStringLiteral("date_depense")).toDate(), q.value(QStringLiteral("numero_depense")),
                          q.value(QStringLiteral("nom_categorie")), q.value(QStringLiteral("nom_charge")),
@@ -180,8 +178,8 @@ Tenregseps::Tenregseps(int idLigne, double montant, QWidget *parent) : QDialog(p
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Saisissez le nouveau montant."));
     EditMontant = saisiemontant::creer(this, QStringLiteral("EditMontant"));
     EditMontant->setText(money::format(montant, money::toCentimes(montant) % 100 == 0 ? 0 : 2));
-    BitBtnValider = makeButton(this, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
-    BitBtnAnnuler = makeButton(this, QStringLiteral("&Annuler"), QStringLiteral("BitBtnAnnuler"));
+    BitBtnValider = screenui::makeButton(this, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
+    BitBtnAnnuler = screenui::makeButton(this, QStringLiteral("&Annuler"), QStringLiteral("BitBtnAnnuler"));
     auto *form = new QFormLayout;
     form->addRow(new QLabel(QStringLiteral("Saisissez le montant de la dépense "), this));
     form->addRow(QStringLiteral("Montant :"), EditMontant);
@@ -206,7 +204,7 @@ void Tenregseps::BitBtnValiderClick()
     }
     if (!prompts().question(QStringLiteral("Confirmez-vous cette modification ?")))
         return;
-    if (!attempt([&] { depenseops::ModifierMontantLigne(m_idLigne, QString::number(v, 'f', 2)); }))
+    if (!screenui::attempt([&] { depenseops::ModifierMontantLigne(m_idLigne, QString::number(v, 'f', 2)); }))
         return;
     playSuccessSound();
     accept();
@@ -219,6 +217,6 @@ void TFormFicheDechargeDepense::previsualiser(int idLigne)
     try {
         previewReport(etatsdepenses::ficheDecharge(idLigne, session().Annee), QStringLiteral("Fiche de décharge"));
     } catch (const TAppException &e) {
-        showFailure(e, QStringLiteral("Une erreur est survenue.\r"));
+        screenui::showFailure(e, QStringLiteral("Une erreur est survenue.\r"));
     }
 }

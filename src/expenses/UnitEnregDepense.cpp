@@ -28,8 +28,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 namespace {
 enum ColonneSaisie { SaisieCharge, SaisieDescription, SaisieMontant, SaisieIdCharge };
 
@@ -63,7 +61,7 @@ Tenregdepense::Tenregdepense(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tenregdepense"));
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Enregistrement des Dépenses"));
-    EditNumero = makeEdit(this, QStringLiteral("EditNumero"), 30);
+    EditNumero = screenui::makeEdit(this, QStringLiteral("EditNumero"), 30);
     DateEditDepense = new QDateEdit(this);
     DateEditDepense->setObjectName(QStringLiteral("DateEditDepense"));
     DateEditDepense->setCalendarPopup(true);
@@ -75,8 +73,8 @@ Tenregdepense::Tenregdepense(QWidget *parent) : QDialog(parent)
     CheckBoxRegulieres->setChecked(true);
     ListBoxCharges = new QListWidget(this);
     ListBoxCharges->setObjectName(QStringLiteral("ListBoxCharges"));
-    BitBtnAjouter = makeButton(this, QStringLiteral("&Ajouter"), QStringLiteral("BitBtnAjouter"));
-    BitBtnRetirer = makeButton(this, QStringLiteral("&Retirer"), QStringLiteral("BitBtnRetirer"));
+    BitBtnAjouter = screenui::makeButton(this, QStringLiteral("&Ajouter"), QStringLiteral("BitBtnAjouter"));
+    BitBtnRetirer = screenui::makeButton(this, QStringLiteral("&Retirer"), QStringLiteral("BitBtnRetirer"));
     StringGridLignes = new QTableWidget(0, 4, this);
     StringGridLignes->setObjectName(QStringLiteral("StringGridLignes"));
     StringGridLignes->setHorizontalHeaderLabels(
@@ -86,8 +84,8 @@ Tenregdepense::Tenregdepense(QWidget *parent) : QDialog(parent)
     StringGridLignes->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGridLignes->horizontalHeader()->setSectionResizeMode(SaisieDescription, QHeaderView::Stretch);
     StringGridLignes->setItemDelegateForColumn(SaisieMontant, new TMontantDelegate(StringGridLignes));
-    BitBtnEnregistrer = makeButton(this, QStringLiteral("&Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
-    BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    BitBtnEnregistrer = screenui::makeButton(this, QStringLiteral("&Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
+    BitBtnFermer = screenui::makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Numéro de la dépense :"), EditNumero);
@@ -123,7 +121,7 @@ Tenregdepense::Tenregdepense(QWidget *parent) : QDialog(parent)
     connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
     connect(StringGridLignes, &QTableWidget::cellChanged, this, &Tenregdepense::formaterMontant);
 
-    attempt([&] {
+    screenui::attempt([&] {
         DateEditDepense->setDate(getServerDateTime().date());
         choosers::LoadComboboxCategorieCharge(ComboBoxCategorie, session().Annee, false);
     });
@@ -142,7 +140,7 @@ void Tenregdepense::open(QWidget *parent)
 
 void Tenregdepense::proposerNumero()
 {
-    attempt([&] { m_propose = depenseops::GetNextNumeroDepense(); });
+    screenui::attempt([&] { m_propose = depenseops::GetNextNumeroDepense(); });
     EditNumero->setText(m_propose);
 }
 
@@ -154,7 +152,7 @@ void Tenregdepense::ChargerCharges()
         ListBoxCharges->addItem(QStringLiteral("Aucune catégorie sélectionnée"));
         return;
     }
-    attempt([&] {
+    screenui::attempt([&] {
         QSqlQuery q = depenseops::ChargesDeCategorie(c->GetId(), CheckBoxRegulieres->isChecked());
         while (q.next()) {
             auto *item = new QListWidgetItem(q.value(1).toString(), ListBoxCharges);
@@ -263,8 +261,9 @@ void Tenregdepense::BitBtnEnregistrerClick()
     const QString numero = EditNumero->text().trimmed();
     const bool automatique = !m_propose.isEmpty() && numero == m_propose;
     depenseops::DepenseEnregistree d;
-    if (!attempt([&] { d = depenseops::EnregistrerDepense(numero, automatique, DateEditDepense->date(), lignes); },
-                 QStringLiteral("Une erreur est survenue. Opération annulée.\r")))
+    if (!screenui::attempt(
+            [&] { d = depenseops::EnregistrerDepense(numero, automatique, DateEditDepense->date(), lignes); },
+            QStringLiteral("Une erreur est survenue. Opération annulée.\r")))
         return;
     playSuccessSound();
     if (d.numero != numero)

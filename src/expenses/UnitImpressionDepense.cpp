@@ -15,22 +15,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace screenui;
 using etatsdepenses::Organisation;
 
 Tidepense::Tidepense(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tidepense"));
     setWindowTitle(applicationTitle() + QStringLiteral(" -- ") + QStringLiteral("Sélectionner une période."));
-    DateEditDu = makeDateEdit(this, QStringLiteral("DateEditDu"));
-    DateEditAu = makeDateEdit(this, QStringLiteral("DateEditAu"));
+    DateEditDu = screenui::makeDateEdit(this, QStringLiteral("DateEditDu"));
+    DateEditAu = screenui::makeDateEdit(this, QStringLiteral("DateEditAu"));
     ComboBoxOrganisation = new QComboBox(this);
     ComboBoxOrganisation->setObjectName(QStringLiteral("ComboBoxOrganisation"));
     ComboBoxOrganisation->addItems(etatsdepenses::organisations());
     ComboBoxOrganisation->setCurrentIndex(int(Organisation::CategoriePuisCharge));
-    BitBtnImprimer = makeButton(this, QStringLiteral("&Imprimer"), QStringLiteral("BitBtnImprimer"));
-    BitBtnExporter = makeButton(this, QStringLiteral("&Exporter vers Excel"), QStringLiteral("BitBtnExporter"));
-    BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    BitBtnImprimer = screenui::makeButton(this, QStringLiteral("&Imprimer"), QStringLiteral("BitBtnImprimer"));
+    BitBtnExporter =
+        screenui::makeButton(this, QStringLiteral("&Exporter vers Excel"), QStringLiteral("BitBtnExporter"));
+    BitBtnFermer = screenui::makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Du :"), DateEditDu);
     form->addRow(QStringLiteral("Au :"), DateEditAu);
@@ -46,7 +46,7 @@ Tidepense::Tidepense(QWidget *parent) : QDialog(parent)
     connect(BitBtnImprimer, &QPushButton::clicked, this, &Tidepense::BitBtnImprimerClick);
     connect(BitBtnExporter, &QPushButton::clicked, this, &Tidepense::BitBtnExporterClick);
     connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
-    attempt([&] {
+    screenui::attempt([&] {
         const QDate today = getServerDateTime().date();
         DateEditDu->setDate(today.addDays(1 - today.dayOfWeek()));
         DateEditAu->setDate(today);
@@ -64,7 +64,7 @@ void Tidepense::open(QWidget *parent)
 void Tidepense::BitBtnImprimerClick()
 {
     const auto o = Organisation(ComboBoxOrganisation->currentIndex());
-    attempt([&] {
+    screenui::attempt([&] {
         previewReport(etatsdepenses::construire(o, DateEditDu->date(), DateEditAu->date(), session().Annee),
                       ComboBoxOrganisation->currentText());
     });
@@ -77,14 +77,14 @@ void Tidepense::BitBtnExporterClick()
         BitBtnImprimerClick();
         return;
     }
-    attempt([&] { etatsdepenses::exporterDepenses(DateEditDu->date(), DateEditAu->date()); });
+    screenui::attempt([&] { etatsdepenses::exporterDepenses(DateEditDu->date(), DateEditAu->date()); });
 }
 
 void imprimerListeCharges()
 {
     if (!prompts().question(QStringLiteral("Voulez-vous vraiment effectuer cette opération?")))
         return;
-    attempt([] {
+    screenui::attempt([] {
         previewReport(etatsdepenses::listeCharges(session().Annee, getServerDateTime().date()),
                       QStringLiteral("Liste des charges"));
     });

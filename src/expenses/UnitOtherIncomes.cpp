@@ -23,15 +23,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-using namespace screenui;
-
 // ---------------------------------------------------------------- categories
 
 TFormGestionOtherIncomesCategory::TFormGestionOtherIncomesCategory(QWidget *parent)
     : TListScreenBase(parent, QStringLiteral("TFormGestionOtherIncomesCategory"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" -- ") + QStringLiteral("Gestion des catégories de recettes"));
-    EditRecherche = makeEdit(this, QStringLiteral("EditRecherche"), 100);
+    EditRecherche = screenui::makeEdit(this, QStringLiteral("EditRecherche"), 100);
     filterRow()->addWidget(new QLabel(QStringLiteral("Recherche :"), this));
     filterRow()->addWidget(EditRecherche);
     setupGrid(QStringLiteral("DBGridCategorie"),
@@ -56,7 +54,7 @@ TFormGestionOtherIncomesCategory::TFormGestionOtherIncomesCategory(QWidget *pare
 void TFormGestionOtherIncomesCategory::suivreSelection()
 {
     if (deleteButton())
-        deleteButton()->setEnabled(writeAllowed() && selectedRow(grid()) >= 0);
+        deleteButton()->setEnabled(writeAllowed() && screenui::selectedRow(grid()) >= 0);
 }
 
 void TFormGestionOtherIncomesCategory::newEntry()
@@ -73,7 +71,7 @@ void TFormGestionOtherIncomesCategory::modifyEntry()
     if (row < 0)
         return;
     std::unique_ptr<TCOtherIncomesCategory> c;
-    if (!attempt([&] { c = TCOtherIncomesCategory::FindByID(cell(row, 0).toInt(), session().Annee); }) || !c)
+    if (!screenui::attempt([&] { c = TCOtherIncomesCategory::FindByID(cell(row, 0).toInt(), session().Annee); }) || !c)
         return;
     auto *d = new TFormEditOtherIncomesCategory(c->GetId(), this);
     d->setWindowTitle(applicationTitle() + QStringLiteral(" -- Modifier une catégorie de recette"));
@@ -90,7 +88,7 @@ void TFormGestionOtherIncomesCategory::deleteEntry()
         return;
     const int id = cell(row, 0).toInt();
     bool liee = false;
-    if (!attempt([&] { liee = TCOtherIncomesCategory::HasLinkedIncomes(id, session().Annee); }))
+    if (!screenui::attempt([&] { liee = TCOtherIncomesCategory::HasLinkedIncomes(id, session().Annee); }))
         return;
     if (liee) {
         playFailureSound();
@@ -102,7 +100,7 @@ void TFormGestionOtherIncomesCategory::deleteEntry()
         playFailureSound();
         return;
     }
-    if (attempt([&] { recetteops::SupprimerCategorie(id); }))
+    if (screenui::attempt([&] { recetteops::SupprimerCategorie(id); }))
         playSuccessSound();
     refresh();
     suivreSelection();
@@ -111,8 +109,8 @@ void TFormGestionOtherIncomesCategory::deleteEntry()
 TFormEditOtherIncomesCategory::TFormEditOtherIncomesCategory(int id, QWidget *parent)
     : TEditDialogBase(id ? Mode::Edit : Mode::New, parent, QStringLiteral("TFormEditOtherIncomesCategory")), m_id(id)
 {
-    EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 100);
-    EditDescription = makeEdit(this, QStringLiteral("EditDescription"), 255);
+    EditLibelle = screenui::makeEdit(this, QStringLiteral("EditLibelle"), 100);
+    EditDescription = screenui::makeEdit(this, QStringLiteral("EditDescription"), 255);
     form()->addRow(QStringLiteral("Libellé :"), EditLibelle);
     form()->addRow(QStringLiteral("Description :"), EditDescription);
     setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("&Enregistrer")},
@@ -133,7 +131,7 @@ TFormListeOtherIncomes::TFormListeOtherIncomes(QWidget *parent)
     setWindowTitle(applicationTitle() + QStringLiteral(" -- ") + QStringLiteral("Consultation des autres recettes"));
     ComboBoxCategorie = new QComboBox(this);
     ComboBoxCategorie->setObjectName(QStringLiteral("ComboBoxCategorie"));
-    EditCommentaire = makeEdit(this, QStringLiteral("EditCommentaire"), 200);
+    EditCommentaire = screenui::makeEdit(this, QStringLiteral("EditCommentaire"), 200);
     CheckBoxPeriode = new QCheckBox(QStringLiteral("Période"), this);
     CheckBoxPeriode->setObjectName(QStringLiteral("CheckBoxPeriode"));
     DateEditDu = new QDateEdit(this);
@@ -164,7 +162,7 @@ TFormListeOtherIncomes::TFormListeOtherIncomes(QWidget *parent)
                  {QStringLiteral("BitBtnSupprimer"), QStringLiteral("&Supprimer")},
                  {QStringLiteral("BitBtnFermer"), QStringLiteral("&Fermer")});
 
-    attempt([&] {
+    screenui::attempt([&] {
         choosers::LoadComboboxOtherIncomesCategory(ComboBoxCategorie, session().Annee, true);
         const QDate today = getServerDateTime().date();
         DateEditDu->setDate(today.addDays(1 - today.dayOfWeek()));
@@ -223,7 +221,7 @@ void TFormListeOtherIncomes::applySessionPresets()
 
 void TFormListeOtherIncomes::suivreSelection()
 {
-    deleteButton()->setEnabled(session().CanEditArchive && selectedRow(grid()) >= 0);
+    deleteButton()->setEnabled(session().CanEditArchive && screenui::selectedRow(grid()) >= 0);
 }
 
 void TFormListeOtherIncomes::newEntry()
@@ -239,7 +237,7 @@ void TFormListeOtherIncomes::modifyEntry()
     if (row < 0)
         return;
     std::unique_ptr<TCOtherIncomes> r;
-    if (!attempt([&] { r = TCOtherIncomes::FindByID(cell(row, 0).toInt(), session().Annee); }) || !r)
+    if (!screenui::attempt([&] { r = TCOtherIncomes::FindByID(cell(row, 0).toInt(), session().Annee); }) || !r)
         return;
     auto *d = new TFormEditOtherIncomes(r->GetId(), this);
     for (int i = 0; i < d->ComboBoxCategorie->count(); ++i)
@@ -263,7 +261,7 @@ void TFormListeOtherIncomes::deleteEntry()
         return;
     }
     const int id = cell(row, 0).toInt();
-    if (attempt([&] { recetteops::SupprimerRecette(id); }))
+    if (screenui::attempt([&] { recetteops::SupprimerRecette(id); }))
         playSuccessSound();
     refresh();
     suivreSelection();
@@ -281,7 +279,7 @@ TFormEditOtherIncomes::TFormEditOtherIncomes(int id, QWidget *parent)
     DateEditDate->setCalendarPopup(true);
     DateEditDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EditMontant = saisiemontant::creer(this, QStringLiteral("EditMontant"));
-    EditCommentaire = makeEdit(this, QStringLiteral("EditCommentaire"), 500);
+    EditCommentaire = screenui::makeEdit(this, QStringLiteral("EditCommentaire"), 500);
     form()->addRow(QStringLiteral("Catégorie :"), ComboBoxCategorie);
     form()->addRow(QStringLiteral("Date :"), DateEditDate);
     form()->addRow(QStringLiteral("Montant :"), EditMontant);
@@ -289,7 +287,7 @@ TFormEditOtherIncomes::TFormEditOtherIncomes(int id, QWidget *parent)
     setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("&Enregistrer")},
                  {QStringLiteral("BitBtnAnnuler"), QStringLiteral("&Annuler")});
     options().closeAfterNew = true;
-    attempt([&] {
+    screenui::attempt([&] {
         choosers::LoadComboboxOtherIncomesCategory(ComboBoxCategorie, session().Annee, false);
         DateEditDate->setDate(getServerDateTime().date());
     });

@@ -3,12 +3,7 @@
 // pay in one level with the level's total.
 #include "reports/Report.h"
 
-class QWidget;
-
 TReportData listeFraisData();
 TReportData listeFraisNiveauData(const QString &codeNiveau);
 TReportDocument buildListeFrais(const QString &annee);
 TReportDocument buildListeFraisNiveau(const QString &annee, const QString &codeNiveau);
-// Main-window opener: confirmation, then preview. Screen side
-// (fees/FeesUi.h), declared here too for the command registry.
-void openListeFrais(QWidget *parent);

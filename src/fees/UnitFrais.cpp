@@ -25,8 +25,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 namespace {
 const QString EchecFrais = QStringLiteral("Opération annulée, une erreur s'est produite\r\n");
 
@@ -43,14 +41,14 @@ int categorieCourante(QComboBox *box)
 TFormConsultFrais::TFormConsultFrais(QWidget *parent) : TListScreenBase(parent, QStringLiteral("TFormConsultFrais"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" - Consultation des frais"));
-    EditRecherche = makeEdit(this, QStringLiteral("EditRecherche"), 100);
+    EditRecherche = screenui::makeEdit(this, QStringLiteral("EditRecherche"), 100);
     ComboBoxCategorie = new QComboBox(this);
     ComboBoxCategorie->setObjectName(QStringLiteral("ComboBoxCategorie"));
     filterRow()->addWidget(new QLabel(QStringLiteral("Recherche :"), this));
     filterRow()->addWidget(EditRecherche);
     filterRow()->addWidget(new QLabel(QStringLiteral("Catégorie :"), this));
     filterRow()->addWidget(ComboBoxCategorie);
-    attempt([this] {
+    screenui::attempt([this] {
         choosers::LoadComboboxFeesCategory(ComboBoxCategorie, session().Annee, true, QStringLiteral("Toutes les catégories"));
     });
     setupGrid(QStringLiteral("DBGridFrais"),
@@ -61,13 +59,14 @@ TFormConsultFrais::TFormConsultFrais(QWidget *parent) : TListScreenBase(parent, 
                  {QStringLiteral("BitBtnModifier"), QStringLiteral("Modifier")},
                  {QStringLiteral("BitBtnSupprimer"), QStringLiteral("Supprimer")},
                  {QStringLiteral("BitBtnFermer"), QStringLiteral("Fermer")});
-    DBGridTranches = makeGrid(this, QStringLiteral("DBGridTranches"),
-                              {QStringLiteral("Ordre"), QStringLiteral("Montant"), QStringLiteral("Délais de payement")});
+    DBGridTranches =
+        screenui::makeGrid(this, QStringLiteral("DBGridTranches"),
+                           {QStringLiteral("Ordre"), QStringLiteral("Montant"), QStringLiteral("Délais de payement")});
     layout()->addWidget(DBGridTranches);
     setWriteRight(fraisops::DroitFrais);
     setFailurePrefix(EchecFrais);
     setRowSource([this] {
-        TGridRows rows;
+        screenui::TGridRows rows;
         QSqlQuery q = fraisops::listeFrais(EditRecherche->text(), categorieCourante(ComboBoxCategorie));
         while (q.next())
             rows.append({q.value(0), q.value(1), q.value(5), q.value(2), q.value(3)});
@@ -83,14 +82,14 @@ TFormConsultFrais::TFormConsultFrais(QWidget *parent) : TListScreenBase(parent, 
 
 void TFormConsultFrais::refreshTranches()
 {
-    const int row = selectedRow(grid());
+    const int row = screenui::selectedRow(grid());
     if (row < 0) {
         DBGridTranches->setRowCount(0);
         return;
     }
-    attempt([&] {
+    screenui::attempt([&] {
         QSqlQuery q = fraisops::tranchesDuFrais(cell(row, 0).toInt());
-        fillGrid(DBGridTranches, q);
+        screenui::fillGrid(DBGridTranches, q);
     });
 }
 
@@ -130,14 +129,14 @@ TFormInsereTranche::TFormInsereTranche(int numero, double reste, const QDate &mi
     ordre->setObjectName(QStringLiteral("LabelOrdre"));
     EditMontant = saisiemontant::creer(this, QStringLiteral("EditMontant"));
     EditMontant->setText(money::format(reste, money::toCentimes(reste) % 100 ? 2 : 0));
-    DateTimePickerDelais = makeDateEdit(this, QStringLiteral("DateTimePickerDelais"));
+    DateTimePickerDelais = screenui::makeDateEdit(this, QStringLiteral("DateTimePickerDelais"));
     DateTimePickerDelais->setMinimumDate(minimum);
     DateTimePickerDelais->setDate(minimum);
     form->addRow(QStringLiteral("Ordre :"), ordre);
     form->addRow(QStringLiteral("Montant :"), EditMontant);
     form->addRow(QStringLiteral("Délais de payement :"), DateTimePickerDelais);
-    auto *ajouter = makeButton(this, QStringLiteral("Ajouter"), QStringLiteral("BitBtnAjouter"));
-    auto *annuler = makeButton(this, QStringLiteral("Annuler"), QStringLiteral("BitBtnAnnuler"));
+    auto *ajouter = screenui::makeButton(this, QStringLiteral("Ajouter"), QStringLiteral("BitBtnAjouter"));
+    auto *annuler = screenui::makeButton(this, QStringLiteral("Annuler"), QStringLiteral("BitBtnAnnuler"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ajouter);
@@ -159,7 +158,8 @@ void TFormInsereTranche::BitBtnAjouterClick()
         prompts().error(QStringLiteral("Le monatnt saisit est invalide.\r\nBien vouloir recommencer"));
         return;
     }
-    if (attempt([&] { m_montant = fraisops::verifierTranche(EditMontant->text(), m_reste, dateLimite(), m_minimum); }))
+    if (screenui::attempt(
+            [&] { m_montant = fraisops::verifierTranche(EditMontant->text(), m_reste, dateLimite(), m_minimum); }))
         accept();
 }
 
@@ -169,22 +169,25 @@ TFormFraisScolarite::TFormFraisScolarite(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFormFraisScolarite"));
     setWindowTitle(applicationTitle() + QStringLiteral(" - Enregistrer de nouveaux frais"));
-    EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 100);
+    EditLibelle = screenui::makeEdit(this, QStringLiteral("EditLibelle"), 100);
     EditMontant = saisiemontant::creer(this, QStringLiteral("EditMontant"));
-    EditPriorite = makeEdit(this, QStringLiteral("EditPriorite"), 5);
-    DateTimePickerDelais = makeDateEdit(this, QStringLiteral("DateTimePickerDelais"));
+    EditPriorite = screenui::makeEdit(this, QStringLiteral("EditPriorite"), 5);
+    DateTimePickerDelais = screenui::makeDateEdit(this, QStringLiteral("DateTimePickerDelais"));
     DateTimePickerDelais->setDate(getServerDateTime().date());
     ComboBoxCategorie = new QComboBox(this);
     ComboBoxCategorie->setObjectName(QStringLiteral("ComboBoxCategorie"));
-    attempt([this] { choosers::LoadComboboxFeesCategory(ComboBoxCategorie, session().Annee, true, QStringLiteral("Aucune catégorie")); });
+    screenui::attempt([this] {
+        choosers::LoadComboboxFeesCategory(ComboBoxCategorie, session().Annee, true, QStringLiteral("Aucune catégorie"));
+    });
     CheckBoxPlusieursTranches = new QCheckBox(QStringLiteral("Plusieurs tranches"), this);
     CheckBoxPlusieursTranches->setObjectName(QStringLiteral("CheckBoxPlusieursTranches"));
-    StringGridTranches = makeGrid(this, QStringLiteral("StringGridTranches"),
-                                  {QStringLiteral("Tranche"), QStringLiteral("Montant"), QStringLiteral("Délais de payement")});
-    auto *ajouter = makeButton(this, QStringLiteral("Ajouter"), QStringLiteral("BitBtnAjouter"));
-    auto *retirer = makeButton(this, QStringLiteral("Retirer"), QStringLiteral("BitBtnRetirer"));
-    auto *enregistrer = makeButton(this, QStringLiteral("Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
-    auto *fermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
+    StringGridTranches =
+        screenui::makeGrid(this, QStringLiteral("StringGridTranches"),
+                           {QStringLiteral("Tranche"), QStringLiteral("Montant"), QStringLiteral("Délais de payement")});
+    auto *ajouter = screenui::makeButton(this, QStringLiteral("Ajouter"), QStringLiteral("BitBtnAjouter"));
+    auto *retirer = screenui::makeButton(this, QStringLiteral("Retirer"), QStringLiteral("BitBtnRetirer"));
+    auto *enregistrer = screenui::makeButton(this, QStringLiteral("Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
+    auto *fermer = screenui::makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Libellé :"), EditLibelle);
     form->addRow(QStringLiteral("Montant :"), EditMontant);
@@ -270,15 +273,15 @@ void TFormFraisScolarite::BitBtnAjouterClick()
 
 void TFormFraisScolarite::afficherTranches()
 {
-    TGridRows rows;
+    screenui::TGridRows rows;
     for (int i = 0; i < m_tranches.size(); ++i)
         rows.append({QStringLiteral("Tranche ") + QString::number(i + 1), m_tranches[i].first, m_tranches[i].second});
-    fillGrid(StringGridTranches, rows);
+    screenui::fillGrid(StringGridTranches, rows);
 }
 
 void TFormFraisScolarite::BitBtnRetirerClick()
 {
-    const int row = selectedRow(StringGridTranches);
+    const int row = screenui::selectedRow(StringGridTranches);
     if (row < 0 || row >= m_tranches.size())
         return;
     m_tranches.removeAt(row);
@@ -301,10 +304,10 @@ void TFormFraisScolarite::BitBtnEnregistrerClick()
     s.dateLimite = DateTimePickerDelais->date();
     for (const auto &t : m_tranches)
         s.tranches.append({t.first, t.second});
-    const Outcome o = run([&] { fraisops::creerFrais(s, getServerDateTime().date()); }, EchecFrais);
-    if (o == Outcome::Refused && EditLibelle->text().trimmed().size() > 0)
+    const screenui::Outcome o = screenui::run([&] { fraisops::creerFrais(s, getServerDateTime().date()); }, EchecFrais);
+    if (o == screenui::Outcome::Refused && EditLibelle->text().trimmed().size() > 0)
         EditLibelle->setFocus();
-    if (o != Outcome::Done)
+    if (o != screenui::Outcome::Done)
         return;
     playSuccessSound();
     viderChamps();
@@ -329,8 +332,8 @@ TModifLibelleFrais::TModifLibelleFrais(int idFrais, QWidget *parent)
     : TEditDialogBase(Mode::Edit, parent, QStringLiteral("TModifLibelleFrais")), m_id(idFrais)
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Modification du Frais"));
-    EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 100);
-    EditPriorite = makeEdit(this, QStringLiteral("EditPriorite"), 5);
+    EditLibelle = screenui::makeEdit(this, QStringLiteral("EditLibelle"), 100);
+    EditPriorite = screenui::makeEdit(this, QStringLiteral("EditPriorite"), 5);
     EditMontant = saisiemontant::creer(this, QStringLiteral("EditMontant"));
     ComboBoxCategorie = new QComboBox(this);
     ComboBoxCategorie->setObjectName(QStringLiteral("ComboBoxCategorie"));
@@ -341,7 +344,7 @@ TModifLibelleFrais::TModifLibelleFrais(int idFrais, QWidget *parent)
     setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("&Enregistrer")},
                  {QStringLiteral("BitBtnAnnuler"), QStringLiteral("&Annuler")});
     setFailurePrefix(EchecFrais);
-    attempt([this] {
+    screenui::attempt([this] {
         choosers::LoadComboboxFeesCategory(ComboBoxCategorie, session().Annee, true, QStringLiteral("Aucune catégorie"));
         const auto f = TCFrais::FindById(m_id);
         if (!f)
@@ -371,7 +374,7 @@ TFormGestionFeesCategory::TFormGestionFeesCategory(QWidget *parent)
     : TListScreenBase(parent, QStringLiteral("TFormGestionFeesCategory"))
 {
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Gestion des catégories de frais"));
-    EditRecherche = makeEdit(this, QStringLiteral("EditRecherche"), 100);
+    EditRecherche = screenui::makeEdit(this, QStringLiteral("EditRecherche"), 100);
     filterRow()->addWidget(new QLabel(QStringLiteral("Recherche :"), this));
     filterRow()->addWidget(EditRecherche);
     setupGrid(QStringLiteral("DBGridCategories"), {QStringLiteral("Id"), QStringLiteral("Libellé")}, {0});
@@ -421,7 +424,7 @@ TFormEditFeesCategory::TFormEditFeesCategory(int id, const QString &label, QWidg
 {
     setWindowTitle(applicationTitle() + (id > 0 ? QStringLiteral(" -- Modifier une catégorie de frais")
                                                 : QStringLiteral(" -- Ajouter une catégorie de frais")));
-    EditLibelle = makeEdit(this, QStringLiteral("EditLibelle"), 100);
+    EditLibelle = screenui::makeEdit(this, QStringLiteral("EditLibelle"), 100);
     EditLibelle->setText(label);
     form()->addRow(QStringLiteral("Libellé :"), EditLibelle);
     setupButtons({QStringLiteral("BitBtnEnregistrer"), QStringLiteral("&Enregistrer")},

@@ -28,8 +28,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 // ---------------------------------------------------------------- reduction controls
 
 TReductionControls::TReductionControls(QWidget *parent) : QWidget(parent)
@@ -54,7 +52,7 @@ TReductionControls::TReductionControls(QWidget *parent) : QWidget(parent)
 void TReductionControls::load(const QString &matricule, const QString &loginFilter)
 {
     m_matricule = matricule;
-    attempt([&] {
+    screenui::attempt([&] {
         const TEleveFrais e = eleveFraisInfo(matricule);
         choosers::LoadComboboxFraisByNiveau(ComboBoxFrais, e.niveau, session().Annee, false, loginFilter, matricule);
         choosers::LoadComboboxMotifReduction(ComboBoxMotif, session().Annee, false);
@@ -73,7 +71,7 @@ void TReductionControls::fraisChange()
     const TCFrais *f = combo::current<TCFrais>(ComboBoxFrais);
     if (!f)
         return;
-    attempt([&] { m_plafond = plafondReduction(m_matricule, f->GetId()); });
+    screenui::attempt([&] { m_plafond = plafondReduction(m_matricule, f->GetId()); });
     LabelMontant->setText(money::format(m_plafond, money::toCentimes(m_plafond) % 100 ? 2 : 0));
     motifChange();
 }
@@ -110,8 +108,8 @@ bool TReductionControls::appliquer()
         return false;
     }
     TReductionResult r;
-    if (!attempt([&] { r = applyReduction(*f, m_matricule, *m, montant); },
-                 QStringLiteral("Une erreur est survenue. Opération annulée.\r")))
+    if (!screenui::attempt([&] { r = applyReduction(*f, m_matricule, *m, montant); },
+                           QStringLiteral("Une erreur est survenue. Opération annulée.\r")))
         return false;
     playSuccessSound();
     // One message for every instalment reached, not one dialog each.
@@ -128,8 +126,8 @@ TFormReduireFais::TFormReduireFais(const QString &matricule, QWidget *parent) : 
     setObjectName(QStringLiteral("TFormReduireFais"));
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Appliquer une réduction à un frais pour un élève donné"));
     m_controls = new TReductionControls(this);
-    auto *enregistrer = makeButton(this, QStringLiteral("Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
-    auto *fermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
+    auto *enregistrer = screenui::makeButton(this, QStringLiteral("Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
+    auto *fermer = screenui::makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
     enregistrer->setEnabled(session().CanEditArchive && session().hasRight(QStringLiteral("REDUCTION_FRAIS_PAR_ELEVE")));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -149,7 +147,7 @@ TFormReduireFais::TFormReduireFais(const QString &matricule, QWidget *parent) : 
 void TFormReduireFais::open(QWidget *parent, const QString &matricule)
 {
     bool bloque = false;
-    if (!attempt([&] { bloque = reductionBloqueeParVersement(matricule); }))
+    if (!screenui::attempt([&] { bloque = reductionBloqueeParVersement(matricule); }))
         return;
     if (bloque) {
         prompts().warning(QStringLiteral("Cet élève a déjà effectué un versement.\r\n Impossible de réduire les frais.\r\n"
@@ -185,14 +183,14 @@ TFormParametrageFraisParEleve::TFormParametrageFraisParEleve(const QString &matr
     gauche->setObjectName(QStringLiteral("LabelFraisNiveau"));
     auto *droite = new QLabel(QStringLiteral("Les frais de l'élève"), this);
     droite->setObjectName(QStringLiteral("LabelFraisEleve"));
-    attempt([&] {
+    screenui::attempt([&] {
         const TEleveFrais e = eleveFraisInfo(matricule);
         droite->setText(QStringLiteral("Frais attribués à l'élève ") + e.nom + QStringLiteral(" ") + e.prenom
                         + QStringLiteral(" -- ") + e.matricule + QStringLiteral(" -- ") + e.classe);
     });
-    auto *ajouter = makeButton(this, QStringLiteral("Ajouter"), QStringLiteral("BitBtnAjouter"));
-    auto *retirer = makeButton(this, QStringLiteral("Retirer"), QStringLiteral("BitBtnRetirer"));
-    auto *fermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
+    auto *ajouter = screenui::makeButton(this, QStringLiteral("Ajouter"), QStringLiteral("BitBtnAjouter"));
+    auto *retirer = screenui::makeButton(this, QStringLiteral("Retirer"), QStringLiteral("BitBtnRetirer"));
+    auto *fermer = screenui::makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
     const bool write = session().CanEditArchive && session().hasRight(QStringLiteral("PARAMETRE_FRAIS_PAR_ELEVE"));
     ajouter->setEnabled(write);
     retirer->setEnabled(write);
@@ -227,7 +225,7 @@ TFormParametrageFraisParEleve::TFormParametrageFraisParEleve(const QString &matr
 void TFormParametrageFraisParEleve::open(QWidget *parent, const QString &matricule, bool beforePayment)
 {
     QList<int> ids;
-    if (!attempt([&] { ids = fraisModifiablesPourEleve(matricule, session().Login); }))
+    if (!screenui::attempt([&] { ids = fraisModifiablesPourEleve(matricule, session().Login); }))
         return;
     if (ids.isEmpty()) {
         if (!beforePayment)
@@ -260,7 +258,7 @@ std::optional<TCFrais> choisi(QListWidget *list)
 
 void TFormParametrageFraisParEleve::reload()
 {
-    attempt([this] {
+    screenui::attempt([this] {
         remplir(ListBoxFraisNiveau, fraisNonAttribuesAEleve(m_matricule, session().Login));
         remplir(ListBoxFraisEleve, fraisAttribuesAEleve(m_matricule, session().Login));
     });
@@ -298,7 +296,7 @@ bool essayerTexteOperation(const std::function<void()> &action)
 void TFormParametrageFraisParEleve::BitBtnAjouterClick()
 {
     std::optional<TCFrais> f;
-    attempt([&] { f = choisi(ListBoxFraisNiveau); });
+    screenui::attempt([&] { f = choisi(ListBoxFraisNiveau); });
     if (!f) {
         playFailureSound();
         prompts().error(QStringLiteral("Aucun Frais sélectionné pour être ajouté à un élève"));
@@ -312,7 +310,7 @@ void TFormParametrageFraisParEleve::BitBtnAjouterClick()
 void TFormParametrageFraisParEleve::BitBtnRetirerClick()
 {
     std::optional<TCFrais> f;
-    attempt([&] { f = choisi(ListBoxFraisEleve); });
+    screenui::attempt([&] { f = choisi(ListBoxFraisEleve); });
     if (!f) {
         playFailureSound();
         prompts().error(QStringLiteral("Aucun Frais sélectionné pour suppression"));

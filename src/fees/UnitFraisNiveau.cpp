@@ -25,8 +25,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 TFormParametrageFraisParNiveau::TFormParametrageFraisParNiveau(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFormParametrageFraisParNiveau"));
@@ -35,13 +33,13 @@ TFormParametrageFraisParNiveau::TFormParametrageFraisParNiveau(QWidget *parent) 
     ComboBoxSection->setObjectName(QStringLiteral("ComboBoxSection"));
     ComboBoxNiveau = new QComboBox(this);
     ComboBoxNiveau->setObjectName(QStringLiteral("ComboBoxNiveau"));
-    DBGridFrais = makeGrid(this, QStringLiteral("DBGridFrais"),
-                           {QStringLiteral("Id"), QStringLiteral("Intitullé"), QStringLiteral("Montant"),
-                            QStringLiteral("Priorité"), QStringLiteral("Optionnel")});
+    DBGridFrais = screenui::makeGrid(this, QStringLiteral("DBGridFrais"),
+                                     {QStringLiteral("Id"), QStringLiteral("Intitullé"), QStringLiteral("Montant"),
+                                      QStringLiteral("Priorité"), QStringLiteral("Optionnel")});
     DBGridFrais->setColumnHidden(0, true);
-    auto *ajouter = makeButton(this, QStringLiteral("Ajouter"), QStringLiteral("BitBtnAjouter"));
-    auto *retirer = makeButton(this, QStringLiteral("Retirer"), QStringLiteral("BitBtnRetirer"));
-    auto *fermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
+    auto *ajouter = screenui::makeButton(this, QStringLiteral("Ajouter"), QStringLiteral("BitBtnAjouter"));
+    auto *retirer = screenui::makeButton(this, QStringLiteral("Retirer"), QStringLiteral("BitBtnRetirer"));
+    auto *fermer = screenui::makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
     const bool write = session().CanEditArchive && session().hasRight(fraisops::DroitNiveau);
     ajouter->setEnabled(write);
     retirer->setEnabled(write);
@@ -57,7 +55,7 @@ TFormParametrageFraisParNiveau::TFormParametrageFraisParNiveau(QWidget *parent) 
     v->addLayout(form);
     v->addWidget(DBGridFrais);
     v->addLayout(buttons);
-    attempt([this] { choosers::LoadComboboxSection(ComboBoxSection, session().Annee, false); });
+    screenui::attempt([this] { choosers::LoadComboboxSection(ComboBoxSection, session().Annee, false); });
     // The section loader selects nothing: the first section is the screen's starting point.
     if (ComboBoxSection->count() > 0)
         ComboBoxSection->setCurrentIndex(0);
@@ -91,7 +89,7 @@ QString TFormParametrageFraisParNiveau::niveauCourant() const
 void TFormParametrageFraisParNiveau::loadNiveaux()
 {
     const TCSection *s = combo::current<TCSection>(ComboBoxSection);
-    attempt([&] {
+    screenui::attempt([&] {
         combo::freeAll(ComboBoxNiveau);
         if (s)
             choosers::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, s->GetId(), false);
@@ -106,9 +104,9 @@ void TFormParametrageFraisParNiveau::loadGrid()
         DBGridFrais->setRowCount(0);
         return;
     }
-    attempt([&] {
+    screenui::attempt([&] {
         QSqlQuery q = fraisops::fraisDuNiveau(code);
-        fillGrid(DBGridFrais, q);
+        screenui::fillGrid(DBGridFrais, q);
     });
 }
 
@@ -133,14 +131,14 @@ void TFormParametrageFraisParNiveau::BitBtnAjouterClick()
 
 void TFormParametrageFraisParNiveau::BitBtnRetirerClick()
 {
-    const int row = selectedRow(DBGridFrais);
+    const int row = screenui::selectedRow(DBGridFrais);
     if (row < 0) {
         playFailureSound();
         prompts().error(QStringLiteral("Pas de frais sélectionné"));
         return;
     }
-    const int id = cell(DBGridFrais, row, 0).toInt();
-    if (attempt([&] { fraisops::retirerFraisDuNiveau(id, niveauCourant()); }))
+    const int id = screenui::cell(DBGridFrais, row, 0).toInt();
+    if (screenui::attempt([&] { fraisops::retirerFraisDuNiveau(id, niveauCourant()); }))
         playSuccessSound();
     loadGrid();
 }
@@ -159,8 +157,8 @@ TFormAddFraisToNiveau::TFormAddFraisToNiveau(const QString &codeNiveau, const QS
     CheckListBoxFrais->setObjectName(QStringLiteral("CheckListBoxFrais"));
     CheckBoxOptionnel = new QCheckBox(QStringLiteral("Optionnel"), this);
     CheckBoxOptionnel->setObjectName(QStringLiteral("CheckBoxOptionnel"));
-    auto *valider = makeButton(this, QStringLiteral("Valider"), QStringLiteral("BitBtnValider"));
-    auto *fermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
+    auto *valider = screenui::makeButton(this, QStringLiteral("Valider"), QStringLiteral("BitBtnValider"));
+    auto *fermer = screenui::makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(CheckBoxOptionnel);
     buttons->addStretch();
@@ -170,7 +168,7 @@ TFormAddFraisToNiveau::TFormAddFraisToNiveau(const QString &codeNiveau, const QS
     v->addWidget(heading);
     v->addWidget(CheckListBoxFrais);
     v->addLayout(buttons);
-    attempt([&] {
+    screenui::attempt([&] {
         for (const TCFrais &f : TCFrais::FindFraisNotInNiveau(codeNiveau, session().Annee)) {
             auto *item = new QListWidgetItem(f.GetLibelle() + QStringLiteral("  ") + money::format(f.GetMontant()),
                                              CheckListBoxFrais);
@@ -216,8 +214,8 @@ void TFormAddFraisToNiveau::BitBtnValiderClick()
         return;
     if (!prompts().question(QStringLiteral("Confirmez-vous vraiment ") + texte))
         return;
-    if (!attempt([&] { fraisops::ajouterFraisAuNiveau(ids, m_code, optionnel); },
-                 QStringLiteral("Opération annulée, Une erreur est survenue : \r\n")))
+    if (!screenui::attempt([&] { fraisops::ajouterFraisAuNiveau(ids, m_code, optionnel); },
+                           QStringLiteral("Opération annulée, Une erreur est survenue : \r\n")))
         return;
     playSuccessSound();
     prompts().information(QStringLiteral("Frais àjouter avec succès à ce niveau"));
@@ -228,16 +226,16 @@ TSelectNiv::TSelectNiv(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TSelectNiv"));
     setWindowTitle(applicationTitle() + QStringLiteral(" - Sélectionner un niveau"));
-    DBGridNiveau = makeGrid(this, QStringLiteral("DBGridNiveau"),
-                            {QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("NB. Classe"),
-                             QStringLiteral("Section")});
+    DBGridNiveau = screenui::makeGrid(this, QStringLiteral("DBGridNiveau"),
+                                      {QStringLiteral("Code"), QStringLiteral("Libellé"), QStringLiteral("NB. Classe"),
+                                       QStringLiteral("Section")});
     CheckBoxApercu = new QCheckBox(QStringLiteral("Aperçu"), this);
     CheckBoxApercu->setObjectName(QStringLiteral("CheckBoxApercu"));
     CheckBoxApercu->setChecked(true);
     CheckBoxMontantTotal = new QCheckBox(QStringLiteral("Afficher le montant total des versements"), this);
     CheckBoxMontantTotal->setObjectName(QStringLiteral("CheckBoxMontantTotal"));
     CheckBoxMontantTotal->setVisible(false);
-    auto *fermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    auto *fermer = screenui::makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(CheckBoxApercu);
     buttons->addWidget(CheckBoxMontantTotal);
@@ -246,12 +244,12 @@ TSelectNiv::TSelectNiv(QWidget *parent) : QDialog(parent)
     auto *v = new QVBoxLayout(this);
     v->addWidget(DBGridNiveau);
     v->addLayout(buttons);
-    attempt([this] {
-        TGridRows rows;
+    screenui::attempt([this] {
+        screenui::TGridRows rows;
         QSqlQuery q = fraisops::niveauxAvecClasses();
         while (q.next())
             rows.append({q.value(1), q.value(2), q.value(5), q.value(4)});
-        fillGrid(DBGridNiveau, rows);
+        screenui::fillGrid(DBGridNiveau, rows);
     });
     connect(DBGridNiveau, &QTableWidget::cellDoubleClicked, this, [this] { DBGridNiveauDblClick(); });
     connect(fermer, &QPushButton::clicked, this, &QDialog::close);
@@ -267,9 +265,9 @@ void TSelectNiv::open(QWidget *parent)
 
 void TSelectNiv::DBGridNiveauDblClick()
 {
-    const int row = selectedRow(DBGridNiveau);
+    const int row = screenui::selectedRow(DBGridNiveau);
     if (row < 0)
         return;
     // The fee list is always previewed, whatever "Aperçu" says.
-    openListeFraisNiveau(this, cell(DBGridNiveau, row, 0).toString());
+    openListeFraisNiveau(this, screenui::cell(DBGridNiveau, row, 0).toString());
 }

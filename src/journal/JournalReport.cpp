@@ -3,7 +3,6 @@
 #include "core/ALDataModuleU.h"
 #include "reports/Report.h"
 #include "reports/ReportHeader.h"
-#include "reports/ReportOutput.h"
 
 #include <QSqlQuery>
 
@@ -106,9 +105,4 @@ TReportDocument buildJournalReport(const QString &sql, const QVariantMap &binds,
     QSqlQuery q = dataModule().execYear(sql, binds);
     report.setData(q);
     return report.build();
-}
-
-void previewJournalReport(const QString &sql, const QVariantMap &binds, const TJournalReportOptions &options)
-{
-    previewReport(buildJournalReport(sql, binds, options), QStringLiteral("Journal des opérations"));
 }

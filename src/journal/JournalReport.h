@@ -17,10 +17,7 @@ struct TJournalReportOptions {
 #include "reports/ReportDocument.h"
 
 // Runs the browser's query (same filters and order: columns numero, poste,
-// utilisateur, date, heure, date_heure, operation, domaine, libelle) and
-// previews the printed journal, maximised.
-void previewJournalReport(const QString &sql, const QVariantMap &binds, const TJournalReportOptions &options);
-
-// Lays the same document out without showing it. Throws TAppException when
-// the query fails.
+// utilisateur, date, heure, date_heure, operation, domaine, libelle) and lays
+// the printed journal out (the browser previews it: journal/JournalU.h).
+// Throws TAppException when the query fails.
 TReportDocument buildJournalReport(const QString &sql, const QVariantMap &binds, const TJournalReportOptions &options);

@@ -5,6 +5,7 @@
 #include "core/Formats.h"
 #include "core/Session.h"
 #include "journal/JournalReport.h"
+#include "reports/ReportOutput.h"
 #include "security/SecurityUi.h"
 #include "security/UnitUtilisateur.h"
 #include "ui/ComboLoader.h"
@@ -251,6 +252,11 @@ void TJournal::headerClicked(int section)
     m_sortColumn = columns.at(section);
     m_sortDirection = m_sortDirection == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
     RafraichirTab();
+}
+
+void previewJournalReport(const QString &sql, const QVariantMap &binds, const TJournalReportOptions &options)
+{
+    previewReport(buildJournalReport(sql, binds, options), QStringLiteral("Journal des opérations"));
 }
 
 void TJournal::BitBtnImprimerClick()

@@ -11,6 +11,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QTimeEdit;
+struct TJournalReportOptions;
+
+// Runs the browser's query (buildJournalReport) and previews the printed
+// journal, maximised.
+void previewJournalReport(const QString &sql, const QVariantMap &binds, const TJournalReportOptions &options);
 
 // Browser of the audit journal of the session's year.
 class TJournal : public QDialog {

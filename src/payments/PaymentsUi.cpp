@@ -1,6 +1,6 @@
 #include "payments/PaymentsUi.h"
 
-#include "reports/ExcelExport.h"
+#include "reports/ExcelExportUi.h"
 #include "reports/ReportOutput.h"
 
 namespace bilan {

@@ -30,9 +30,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using namespace screenui;
-using namespace journalui;
-
 namespace {
 
 QCheckBox *caseACocher(QWidget *parent, const QString &texte, const QString &nom, bool coche = false)
@@ -45,11 +42,11 @@ QCheckBox *caseACocher(QWidget *parent, const QString &texte, const QString &nom
 
 QPushButton *boutonImprimer(QWidget *parent)
 {
-    return makeButton(parent, QStringLiteral("&Imprimer"), QStringLiteral("BitBtnImprimer"));
+    return screenui::makeButton(parent, QStringLiteral("&Imprimer"), QStringLiteral("BitBtnImprimer"));
 }
 QPushButton *boutonFermer(QWidget *parent)
 {
-    return makeButton(parent, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    return screenui::makeButton(parent, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
 }
 QHBoxLayout *ligneBoutons(QPushButton *imprimer, QPushButton *fermer)
 {
@@ -112,7 +109,7 @@ TCritereImpression::TCritereImpression(QWidget *parent) : QWidget(parent)
     grille->addWidget(LabelNiveau, 2, 0);
     grille->addWidget(ComboBoxNiveau, 2, 1);
 
-    attempt([&] {
+    screenui::attempt([&] {
         choosers::LoadComboboxClasse(ComboBoxClasse, session().Annee, QString(), false);
         choosers::LoadComboboxNiveau(ComboBoxNiveau, session().Annee, -1, false);
     });
@@ -210,7 +207,7 @@ TFormBilanVersement::TFormBilanVersement(QWidget *parent) : QDialog(parent)
     Critere = new TCritereImpression(this);
     auto *labelFrais = new QLabel(QStringLiteral("Sélectionner les frais :"), this);
     labelFrais->setObjectName(QStringLiteral("LabelFrais"));
-    CheckListBoxFrais = listeACocher(this, QStringLiteral("CheckListBoxFrais"));
+    CheckListBoxFrais = journalui::listeACocher(this, QStringLiteral("CheckListBoxFrais"));
     CheckBoxToutSelectionner =
         caseACocher(this, QStringLiteral("Tout sélectioner"), QStringLiteral("CheckBoxToutSelectionner"), true);
     CheckBoxInsolvables =
@@ -228,7 +225,7 @@ TFormBilanVersement::TFormBilanVersement(QWidget *parent) : QDialog(parent)
                                   QStringLiteral("CheckBoxMasquer"));
     CheckBoxSaisirTitre =
         caseACocher(this, QStringLiteral("Saisir le titre du document"), QStringLiteral("CheckBoxSaisirTitre"));
-    EditTitre = makeEdit(this, QStringLiteral("EditTitre"));
+    EditTitre = screenui::makeEdit(this, QStringLiteral("EditTitre"));
     EditTitre->setEnabled(false);
     CheckBoxExporter = caseACocher(this, QStringLiteral("Exporter vers Excel"), QStringLiteral("CheckBoxExporter"));
     CheckBoxApercu =
@@ -250,7 +247,8 @@ TFormBilanVersement::TFormBilanVersement(QWidget *parent) : QDialog(parent)
     lay->addLayout(ligneBoutons(BitBtnImprimer, BitBtnFermer));
 
     connect(Critere, &TCritereImpression::changed, this, &TFormBilanVersement::chargerFrais);
-    connect(CheckBoxToutSelectionner, &QCheckBox::toggled, this, [this](bool on) { toutCocher(CheckListBoxFrais, on); });
+    connect(CheckBoxToutSelectionner, &QCheckBox::toggled, this,
+            [this](bool on) { journalui::toutCocher(CheckListBoxFrais, on); });
     // Insolvent and in good standing exclude each other.
     connect(CheckBoxInsolvables, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -282,14 +280,16 @@ void TFormBilanVersement::chargerFrais()
     // A class or level criterion without a choice has no fee to offer.
     if (Critere->critere() != TCritereImpression::Critere::Tout && niveau.isEmpty())
         return;
-    attempt([&] { remplirFrais(CheckListBoxFrais, bilan::fraisDuNiveau(niveau), CheckBoxToutSelectionner->isChecked()); });
+    screenui::attempt([&] {
+        journalui::remplirFrais(CheckListBoxFrais, bilan::fraisDuNiveau(niveau), CheckBoxToutSelectionner->isChecked());
+    });
 }
 
 void TFormBilanVersement::BitBtnImprimerClick()
 {
     if (choixManquant(Critere))
         return;
-    const QList<int> frais = idsCoches(CheckListBoxFrais);
+    const QList<int> frais = journalui::idsCoches(CheckListBoxFrais);
     if (frais.isEmpty()) {
         prompts().error(QStringLiteral("Aucun frais sélectionné."));
         return;
@@ -304,7 +304,7 @@ void TFormBilanVersement::BitBtnImprimerClick()
     o.reduitsSeulement = CheckBoxReduits->isChecked();
     o.ignorerExclus = CheckBoxIgnorerExclus->isChecked();
     const bool masquer = CheckBoxMasquer->isChecked();
-    attempt([&] {
+    screenui::attempt([&] {
         const TReportData rows = bilan::donneesBilanDetaille(o);
         if (rows.rowCount() == 0) {
             playFailureSound();
@@ -319,7 +319,7 @@ void TFormBilanVersement::BitBtnImprimerClick()
             CheckBoxSaisirTitre->isChecked()
                 ? EditTitre->text()
                 : bilan::titreBilanDetaille(bilan::langueEtablissement(), Critere->libelleClasse(), Critere->nomNiveau(),
-                                            etiquettesCochees(CheckListBoxFrais).join(QStringLiteral(", ")));
+                                            journalui::etiquettesCochees(CheckListBoxFrais).join(QStringLiteral(", ")));
         showOrPrint(bilan::documentBilanDetaille(rows, titre, masquer), CheckBoxApercu->isChecked(), titre);
     });
 }
@@ -333,12 +333,12 @@ TFormBilanVersementResume::TFormBilanVersementResume(QWidget *parent) : QDialog(
 
     auto *labelSections = new QLabel(QStringLiteral("Sélectionner les sections :"), this);
     labelSections->setObjectName(QStringLiteral("LabelSections"));
-    CheckListBoxSections = listeACocher(this, QStringLiteral("CheckListBoxSections"));
+    CheckListBoxSections = journalui::listeACocher(this, QStringLiteral("CheckListBoxSections"));
     CheckBoxToutSelectionnerSections = caseACocher(this, QStringLiteral("Tout sélectionner"),
                                                    QStringLiteral("CheckBoxToutSelectionnerSections"), true);
     auto *labelFrais = new QLabel(QStringLiteral("Sélectionner les frais :"), this);
     labelFrais->setObjectName(QStringLiteral("LabelFrais"));
-    CheckListBoxFrais = listeACocher(this, QStringLiteral("CheckListBoxFrais"));
+    CheckListBoxFrais = journalui::listeACocher(this, QStringLiteral("CheckListBoxFrais"));
     CheckBoxToutSelectionnerFrais = caseACocher(this, QStringLiteral("Tout sélectionner"),
                                                 QStringLiteral("CheckBoxToutSelectionnerFrais"), true);
     CheckBoxIgnorerExclus = caseACocher(this, QStringLiteral("Ignorer élèves suspendus/exclus"),
@@ -356,20 +356,20 @@ TFormBilanVersementResume::TFormBilanVersementResume(QWidget *parent) : QDialog(
     lay->addWidget(CheckBoxIgnorerExclus);
     lay->addLayout(ligneBoutons(BitBtnImprimer, BitBtnFermer));
 
-    attempt([&] {
+    screenui::attempt([&] {
         for (const bilan::TSectionChoix &s : bilan::sectionsParLibelle())
-            ajouter(CheckListBoxSections, s.libelle, QString::number(s.id), s.libelle, true);
+            journalui::ajouter(CheckListBoxSections, s.libelle, QString::number(s.id), s.libelle, true);
     });
     chargerFrais();
 
     connect(CheckListBoxSections, &QListWidget::itemChanged, this, [this] { chargerFrais(); });
     connect(CheckBoxToutSelectionnerSections, &QCheckBox::toggled, this, [this](bool on) {
         const QSignalBlocker b(CheckListBoxSections);
-        toutCocher(CheckListBoxSections, on);
+        journalui::toutCocher(CheckListBoxSections, on);
         chargerFrais();
     });
     connect(CheckBoxToutSelectionnerFrais, &QCheckBox::toggled, this,
-            [this](bool on) { toutCocher(CheckListBoxFrais, on); });
+            [this](bool on) { journalui::toutCocher(CheckListBoxFrais, on); });
     connect(BitBtnImprimer, &QPushButton::clicked, this, &TFormBilanVersementResume::BitBtnImprimerClick);
     connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
     resize(520, 560);
@@ -385,24 +385,25 @@ void TFormBilanVersementResume::open(QWidget *parent)
 void TFormBilanVersementResume::chargerFrais()
 {
     CheckListBoxFrais->clear();
-    const QList<int> sections = idsCoches(CheckListBoxSections);
-    attempt([&] {
-        remplirFrais(CheckListBoxFrais, bilan::fraisDesSections(sections), CheckBoxToutSelectionnerFrais->isChecked());
+    const QList<int> sections = journalui::idsCoches(CheckListBoxSections);
+    screenui::attempt([&] {
+        journalui::remplirFrais(CheckListBoxFrais, bilan::fraisDesSections(sections),
+                                CheckBoxToutSelectionnerFrais->isChecked());
     });
 }
 
 void TFormBilanVersementResume::BitBtnImprimerClick()
 {
-    const QList<int> sections = idsCoches(CheckListBoxSections);
+    const QList<int> sections = journalui::idsCoches(CheckListBoxSections);
     if (sections.isEmpty()) {
         prompts().error(QStringLiteral("Aucune section selectionnee."));
         return;
     }
-    const QList<int> frais = idsCoches(CheckListBoxFrais);
-    const QStringList libelles = etiquettesCochees(CheckListBoxFrais);
+    const QList<int> frais = journalui::idsCoches(CheckListBoxFrais);
+    const QStringList libelles = journalui::etiquettesCochees(CheckListBoxFrais);
     const int nombreFrais = CheckListBoxFrais->count();
     const bool exclus = CheckBoxIgnorerExclus->isChecked();
-    attempt([&] {
+    screenui::attempt([&] {
         const TReportData rows = bilan::donneesBilanResume(sections, frais, exclus);
         const QString titre = bilan::titreBilanResumeSelon(bilan::langueEtablissement(), libelles, nombreFrais);
         previewReport(bilan::documentBilanResume(rows, titre), titre);
@@ -471,7 +472,7 @@ void TFormBilanReduction::BitBtnImprimerClick()
     o.codeClasse = Critere->codeClasse();
     o.codeNiveau = Critere->critere() == TCritereImpression::Critere::ParNiveau ? Critere->codeNiveau() : QString();
     o.ignorerExclus = CheckBoxIgnorerExclus->isChecked();
-    attempt([&] {
+    screenui::attempt([&] {
         const TReportData rows = bilan::donneesBilanReductions(o);
         if (rows.rowCount() == 0) {
             playFailureSound();

@@ -24,9 +24,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using namespace screenui;
-using namespace versementui;
-
 namespace {
 const QString kAucunEleve = QStringLiteral("Aucun élève dans ce groupe");
 }
@@ -36,12 +33,12 @@ TFormVersementParGroupe::TFormVersementParGroupe(const TSituationGroupe &situati
 {
     setObjectName(QStringLiteral("TFormVersementParGroupe"));
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Effectuer un versement pour un groupe d'elève"));
-    EditGroupe = makeEdit(this, QStringLiteral("EditGroupe"));
+    EditGroupe = screenui::makeEdit(this, QStringLiteral("EditGroupe"));
     EditGroupe->setReadOnly(true);
-    EditAVerser = champMontant(this, QStringLiteral("EditAVerser"));
-    EditMontantReduction = champMontant(this, QStringLiteral("EditMontantReduction"));
-    EditDejaVerse = champMontant(this, QStringLiteral("EditDejaVerse"));
-    EditResteAVerser = champMontant(this, QStringLiteral("EditResteAVerser"));
+    EditAVerser = versementui::champMontant(this, QStringLiteral("EditAVerser"));
+    EditMontantReduction = versementui::champMontant(this, QStringLiteral("EditMontantReduction"));
+    EditDejaVerse = versementui::champMontant(this, QStringLiteral("EditDejaVerse"));
+    EditResteAVerser = versementui::champMontant(this, QStringLiteral("EditResteAVerser"));
     EditMontantVersement = new TMoneyEdit(this);
     EditMontantVersement->setObjectName(QStringLiteral("EditMontantVersement"));
 
@@ -70,8 +67,8 @@ TFormVersementParGroupe::TFormVersementParGroupe(const TSituationGroupe &situati
     CheckBoxApercu->setObjectName(QStringLiteral("CheckBoxApercu"));
     CheckBoxApercu->setChecked(true);
     GroupBoxBanque = new TGroupBoxBanque(this);
-    BitBtnValider = makeButton(this, QStringLiteral("Valider"), QStringLiteral("BitBtnValider"));
-    auto *fermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
+    BitBtnValider = screenui::makeButton(this, QStringLiteral("Valider"), QStringLiteral("BitBtnValider"));
+    auto *fermer = screenui::makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
     BitBtnValider->setEnabled(session().CanEditArchive);
     BitBtnValider->setDefault(true);
 
@@ -96,10 +93,10 @@ TFormVersementParGroupe::TFormVersementParGroupe(const TSituationGroupe &situati
     v->addLayout(h);
 
     EditGroupe->setText(m_s.nom);
-    afficherMontant(EditAVerser, m_s.aVerser);
-    afficherMontant(EditMontantReduction, m_s.reduction);
-    afficherMontant(EditDejaVerse, m_s.dejaVerse);
-    afficherMontant(EditResteAVerser, m_s.reste);
+    versementui::afficherMontant(EditAVerser, m_s.aVerser);
+    versementui::afficherMontant(EditMontantReduction, m_s.reduction);
+    versementui::afficherMontant(EditDejaVerse, m_s.dejaVerse);
+    versementui::afficherMontant(EditResteAVerser, m_s.reste);
     EditMontantVersement->setMaximum(qMax(0.0, m_s.reste));
     EditMontantVersement->setValue(m_s.reste);
     GroupBoxBanque->charger();
@@ -111,7 +108,7 @@ TFormVersementParGroupe::TFormVersementParGroupe(const TSituationGroupe &situati
 void TFormVersementParGroupe::open(QWidget *parent, int idGroupe)
 {
     TSituationGroupe s;
-    if (!attempt([&] { s = situationVersementGroupe(idGroupe, session().Login); }))
+    if (!screenui::attempt([&] { s = situationVersementGroupe(idGroupe, session().Login); }))
         return;
     if (s.elevesActifs.isEmpty()) {
         prompts().warning(kAucunEleve);
@@ -127,23 +124,24 @@ void TFormVersementParGroupe::BitBtnValiderClick()
     if (m_enregistre || !BitBtnValider->isEnabled())
         return;
     TBoutonOccupe occupe(BitBtnValider);
-    if (!montantLisible(EditMontantVersement))
+    if (!versementui::montantLisible(EditMontantVersement))
         return;
     const qint64 montant = EditMontantVersement->centimes();
-    if (!attempt([&] { verifierMontantGroupe(montant, money::toCentimes(m_s.reste)); }))
+    if (!screenui::attempt([&] { verifierMontantGroupe(montant, money::toCentimes(m_s.reste)); }))
         return;
     if (money::isZero(m_s.dejaVerse)
         && !prompts().question(QStringLiteral("Une fois ce versement validé, il ne sera plus possible de réduire les "
                                               "frais pour un elève de ce groupe\r\nConfirmez-vous ce versement?")))
         return;
     const TChoixBanque banque = GroupBoxBanque->choix();
-    if (!attempt([&] { verifierBanqueGroupe(banque); }))
+    if (!screenui::attempt([&] { verifierBanqueGroupe(banque); }))
         return;
     const TModeRepartition mode = RadioButtonProportionnel->isChecked() ? TModeRepartition::Proportionnelle
                                                                         : TModeRepartition::SolderParOrdreAlphabetique;
     TResultatGroupe r;
-    if (!attempt([&] { r = enregistrerVersementGroupe(m_s.id, money::fromCentimes(montant), mode, banque.versement()); },
-                 QStringLiteral("Opération annulée, Une erreur est survenue :\r\n"))
+    if (!screenui::attempt(
+            [&] { r = enregistrerVersementGroupe(m_s.id, money::fromCentimes(montant), mode, banque.versement()); },
+            QStringLiteral("Opération annulée, Une erreur est survenue :\r\n"))
         || r.numerosRecus.isEmpty())
         return;
     m_enregistre = true;
@@ -152,8 +150,8 @@ void TFormVersementParGroupe::BitBtnValiderClick()
         imprimerBilan();
     if (CheckBoxRecuIndividuel->isChecked())
         for (const QString &numero : r.numerosRecus)
-            if (!attempt([&] { impressionrecu::imprimerUneFois(numero, CheckBoxApercu->isChecked()); },
-                         QStringLiteral("Une erreur est survenue lors de l'impression du reçu.\r")))
+            if (!screenui::attempt([&] { impressionrecu::imprimerUneFois(numero, CheckBoxApercu->isChecked()); },
+                                   QStringLiteral("Une erreur est survenue lors de l'impression du reçu.\r")))
                 break;
     close();
 }
@@ -163,7 +161,7 @@ void TFormVersementParGroupe::imprimerBilan()
     QStringList eleves;
     QList<int> frais;
     QString titre;
-    if (!attempt([&] {
+    if (!screenui::attempt([&] {
             eleves = situationVersementGroupe(m_s.id, session().Login).elevesActifs;
             frais = getFraisGroupeEleve(m_s.id);
             titre = titreBilanGroupe(m_s.nom);
@@ -174,6 +172,6 @@ void TFormVersementParGroupe::imprimerBilan()
         prompts().warning(kAucunEleve);
         return;
     }
-    attempt([&] { bilan::imprimerBilanDetailleEleves(eleves, frais, titre, CheckBoxApercu->isChecked()); },
-            QStringLiteral("Une erreur est survenue lors de l'impression du bilan.\r"));
+    screenui::attempt([&] { bilan::imprimerBilanDetailleEleves(eleves, frais, titre, CheckBoxApercu->isChecked()); },
+                      QStringLiteral("Une erreur est survenue lors de l'impression du bilan.\r"));
 }

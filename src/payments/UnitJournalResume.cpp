@@ -24,9 +24,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace screenui;
-using namespace journalui;
-
 TJournalResumeVersementsForm::TJournalResumeVersementsForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TJournalResumeVersementsForm"));
@@ -34,9 +31,9 @@ TJournalResumeVersementsForm::TJournalResumeVersementsForm(QWidget *parent) : QD
 
     ComboBoxUtilisateur = new QComboBox(this);
     ComboBoxUtilisateur->setObjectName(QStringLiteral("ComboBoxUtilisateur"));
-    DateEditDu = makeDateEdit(this, QStringLiteral("DateEditDu"));
-    DateEditAu = makeDateEdit(this, QStringLiteral("DateEditAu"));
-    QPushButton *annee = boutonAnneeScolaire(this, DateEditDu, DateEditAu);
+    DateEditDu = screenui::makeDateEdit(this, QStringLiteral("DateEditDu"));
+    DateEditAu = screenui::makeDateEdit(this, QStringLiteral("DateEditAu"));
+    QPushButton *annee = journalui::boutonAnneeScolaire(this, DateEditDu, DateEditAu);
     ComboBoxAnnules = new QComboBox(this);
     ComboBoxAnnules->setObjectName(QStringLiteral("ComboBoxAnnules"));
     ComboBoxAnnules->addItems({QStringLiteral("Oui"), QStringLiteral("Non")});
@@ -45,17 +42,17 @@ TJournalResumeVersementsForm::TJournalResumeVersementsForm(QWidget *parent) : QD
     CheckBoxIgnorerExclus->setObjectName(QStringLiteral("CheckBoxIgnorerExclus"));
     CheckBoxPositifs = new QCheckBox(QStringLiteral("Ne retenir que des versements positifs"), this);
     CheckBoxPositifs->setObjectName(QStringLiteral("CheckBoxPositifs"));
-    CheckListBoxSections = listeACocher(this, QStringLiteral("CheckListBoxSections"));
+    CheckListBoxSections = journalui::listeACocher(this, QStringLiteral("CheckListBoxSections"));
     CheckBoxToutSelectionnerSections = new QCheckBox(QStringLiteral("Tout Sélectionner"), this);
     CheckBoxToutSelectionnerSections->setObjectName(QStringLiteral("CheckBoxToutSelectionnerSections"));
     CheckBoxToutSelectionnerSections->setChecked(true);
-    CheckListBoxFrais = listeACocher(this, QStringLiteral("CheckListBoxFrais"));
+    CheckListBoxFrais = journalui::listeACocher(this, QStringLiteral("CheckListBoxFrais"));
     CheckBoxToutSelectionnerFrais = new QCheckBox(QStringLiteral("Tout Sélectionner"), this);
     CheckBoxToutSelectionnerFrais->setObjectName(QStringLiteral("CheckBoxToutSelectionnerFrais"));
     CheckBoxToutSelectionnerFrais->setChecked(true);
-    EditTitre = makeEdit(this, QStringLiteral("EditTitre"));
-    BitBtnImprimer = makeButton(this, QStringLiteral("&Imprimer"), QStringLiteral("BitBtnImprimer"));
-    BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    EditTitre = screenui::makeEdit(this, QStringLiteral("EditTitre"));
+    BitBtnImprimer = screenui::makeButton(this, QStringLiteral("&Imprimer"), QStringLiteral("BitBtnImprimer"));
+    BitBtnFermer = screenui::makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Utilisateur :"), ComboBoxUtilisateur);
@@ -81,22 +78,22 @@ TJournalResumeVersementsForm::TJournalResumeVersementsForm(QWidget *parent) : QD
     boutons->addWidget(BitBtnFermer);
     lay->addLayout(boutons);
 
-    periodeParDefaut(DateEditDu, DateEditAu);
-    attempt([&] {
+    journalui::periodeParDefaut(DateEditDu, DateEditAu);
+    screenui::attempt([&] {
         choosers::LoadComboboxUtilisateur(ComboBoxUtilisateur, session().Annee, 0, true);
         for (const bilan::TSectionChoix &s : bilan::sectionsParLibelle())
-            ajouter(CheckListBoxSections, s.libelle, QString::number(s.id), s.libelle, true);
+            journalui::ajouter(CheckListBoxSections, s.libelle, QString::number(s.id), s.libelle, true);
     });
     chargerFrais();
 
     connect(CheckListBoxSections, &QListWidget::itemChanged, this, [this] { chargerFrais(); });
     connect(CheckBoxToutSelectionnerSections, &QCheckBox::toggled, this, [this](bool on) {
         const QSignalBlocker b(CheckListBoxSections);
-        toutCocher(CheckListBoxSections, on);
+        journalui::toutCocher(CheckListBoxSections, on);
         chargerFrais();
     });
     connect(CheckBoxToutSelectionnerFrais, &QCheckBox::toggled, this,
-            [this](bool on) { toutCocher(CheckListBoxFrais, on); });
+            [this](bool on) { journalui::toutCocher(CheckListBoxFrais, on); });
     connect(BitBtnImprimer, &QPushButton::clicked, this, &TJournalResumeVersementsForm::BitBtnImprimerClick);
     connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
     resize(520, 680);
@@ -112,24 +109,24 @@ void TJournalResumeVersementsForm::open(QWidget *parent)
 void TJournalResumeVersementsForm::chargerFrais()
 {
     CheckListBoxFrais->clear();
-    const QList<int> sections = idsCoches(CheckListBoxSections);
-    attempt([&] {
-        remplirFrais(CheckListBoxFrais, journalvers::fraisDesSectionsParLibelle(sections),
-                     CheckBoxToutSelectionnerFrais->isChecked());
+    const QList<int> sections = journalui::idsCoches(CheckListBoxSections);
+    screenui::attempt([&] {
+        journalui::remplirFrais(CheckListBoxFrais, journalvers::fraisDesSectionsParLibelle(sections),
+                                CheckBoxToutSelectionnerFrais->isChecked());
     });
 }
 
 void TJournalResumeVersementsForm::BitBtnImprimerClick()
 {
-    if (!periodeValide(DateEditDu->date(), DateEditAu->date()))
+    if (!journalui::periodeValide(DateEditDu->date(), DateEditAu->date()))
         return;
     journalvers::TJournalResumeOptions o;
-    o.idsSections = idsCoches(CheckListBoxSections);
+    o.idsSections = journalui::idsCoches(CheckListBoxSections);
     if (o.idsSections.isEmpty()) {
         prompts().error(QStringLiteral("Vous devez Sélectionner au moins une Section"));
         return;
     }
-    o.idsFrais = idsCoches(CheckListBoxFrais);
+    o.idsFrais = journalui::idsCoches(CheckListBoxFrais);
     if (o.idsFrais.isEmpty()) {
         prompts().error(QStringLiteral("Aucun frais sélectionné."));
         return;
@@ -141,17 +138,18 @@ void TJournalResumeVersementsForm::BitBtnImprimerClick()
         o.login = u->GetLogin();
     o.ignorerExclus = CheckBoxIgnorerExclus->isChecked();
     o.positifsSeulement = CheckBoxPositifs->isChecked();
-    attempt([&] {
+    screenui::attempt([&] {
         const QString langue = bilan::langueEtablissement();
-        const QString sections = toutCoche(CheckListBoxSections)
+        const QString sections = journalui::toutCoche(CheckListBoxSections)
                                      ? QString()
-                                     : etiquettesCochees(CheckListBoxSections).join(QLatin1Char(','));
+                                     : journalui::etiquettesCochees(CheckListBoxSections).join(QLatin1Char(','));
         const QString tape = EditTitre->text().trimmed();
         const QString titre =
             !tape.isEmpty() ? tape
                             : journalvers::titreJournalResume(
                                   langue, journalvers::motAnnule(langue, o.annules),
-                                  journalvers::libelleFrais(etiquettesCochees(CheckListBoxFrais), toutCoche(CheckListBoxFrais)),
+                                  journalvers::libelleFrais(journalui::etiquettesCochees(CheckListBoxFrais),
+                                                            journalui::toutCoche(CheckListBoxFrais)),
                                   o.fin, o.debut, sections);
         previewReport(journalvers::documentJournalResume(journalvers::donneesJournalResume(o), titre), titre);
     });

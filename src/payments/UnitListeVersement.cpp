@@ -33,8 +33,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using namespace listeversement;
-
 namespace {
 
 TFormListeVersement::TNouveau &nouveauVersement()
@@ -142,7 +140,7 @@ TFormListeVersement::TFormListeVersement(QWidget *parent) : QDialog(parent)
     lay->addLayout(ligneEtat);
     lay->addWidget(DBGridVersements, 1);
     lay->addLayout(boutons);
-    DBGridVersements->horizontalHeader()->setSectionResizeMode(ColNom, QHeaderView::Stretch);
+    DBGridVersements->horizontalHeader()->setSectionResizeMode(listeversement::ColNom, QHeaderView::Stretch);
     resize(1100, 620);
 
     screenui::attempt([this] {
@@ -161,7 +159,7 @@ TFormListeVersement::TFormListeVersement(QWidget *parent) : QDialog(parent)
     bool multi = false;
     screenui::attempt([&] {
         nouveauVisible = sessionCommandVisibility().isVisible(CommandId::VersementNouveau);
-        multi = plusieursBanques();
+        multi = listeversement::plusieursBanques();
     });
     BitBtnNouveau->setEnabled(nouveauVisible && bool(nouveauVersement()));
     BitBtnModifierRef->setEnabled(nouveauVisible && multi);
@@ -198,10 +196,10 @@ TFormListeVersement::TFormListeVersement(QWidget *parent) : QDialog(parent)
     connect(ComboBoxTranche, &QComboBox::currentIndexChanged, this, &TFormListeVersement::reload);
     connect(CheckBoxValide, &QCheckBox::stateChanged, this, &TFormListeVersement::reload);
     connect(DBGridVersements->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        TFiltre f;
+        listeversement::TFiltre f;
         f.tri = m_tri;
         f.descendant = m_descendant;
-        trierPar(f, Colonne(section));
+        listeversement::trierPar(f, listeversement::Colonne(section));
         m_tri = f.tri;
         m_descendant = f.descendant;
         reload();
@@ -217,22 +215,22 @@ TFormListeVersement::TFormListeVersement(QWidget *parent) : QDialog(parent)
     reload();
 }
 
-TFiltre TFormListeVersement::filtre() const
+listeversement::TFiltre TFormListeVersement::filtre() const
 {
-    TFiltre f;
+    listeversement::TFiltre f;
     if (ComboBoxClasse->currentIndex() > 0)
         if (const TCClasse *c = combo::current<TCClasse>(ComboBoxClasse))
             f.codeClasse = c->GetCode();
     switch (CheckBoxValide->checkState()) {
-    case Qt::Checked: f.etat = EtatFiltre::Valides; break;
-    case Qt::Unchecked: f.etat = EtatFiltre::Annules; break;
-    default: f.etat = EtatFiltre::Tous; break;
+    case Qt::Checked: f.etat = listeversement::EtatFiltre::Valides; break;
+    case Qt::Unchecked: f.etat = listeversement::EtatFiltre::Annules; break;
+    default: f.etat = listeversement::EtatFiltre::Tous; break;
     }
     if (const TCFrais *fr = combo::current<TCFrais>(ComboBoxFrais))
         f.idFrais = fr->GetId();
     if (const TCTranche *t = combo::current<TCTranche>(ComboBoxTranche))
         f.idTranche = t->GetId();
-    f.critere = Critere(qBound(0, ComboBoxCritere->currentIndex(), 3));
+    f.critere = listeversement::Critere(qBound(0, ComboBoxCritere->currentIndex(), 3));
     f.texte = EditRecherche->text();
     f.periode = CheckBoxPeriode->isChecked();
     f.debut = DateEditDu->date();
@@ -249,7 +247,7 @@ void TFormListeVersement::chargerFrais()
     if (ComboBoxClasse->currentIndex() > 0)
         if (const TCClasse *c = combo::current<TCClasse>(ComboBoxClasse))
             classe = c->GetCode();
-    screenui::attempt([&] { LoadComboboxFrais(ComboBoxFrais, classe); });
+    screenui::attempt([&] { listeversement::LoadComboboxFrais(ComboBoxFrais, classe); });
     chargerTranches();
 }
 
@@ -257,19 +255,19 @@ void TFormListeVersement::chargerTranches()
 {
     const QSignalBlocker block(ComboBoxTranche);
     const TCFrais *fr = combo::current<TCFrais>(ComboBoxFrais);
-    screenui::attempt([&] { LoadComboboxTranche(ComboBoxTranche, fr ? fr->GetId() : 0); });
+    screenui::attempt([&] { listeversement::LoadComboboxTranche(ComboBoxTranche, fr ? fr->GetId() : 0); });
 }
 
 void TFormListeVersement::reload()
 {
     m_searchTimer->stop();
-    const TFiltre f = filtre();
+    const listeversement::TFiltre f = filtre();
     const int ancien = screenui::selectedRow(DBGridVersements);
     const QString numeroCourant = ancien >= 0 && ancien < m_lignes.size() ? m_lignes.at(ancien).numero : QString();
     const bool ok = screenui::attempt([&] {
         ++m_loads;
-        m_lignes = charger(f);
-        m_total = total(f);
+        m_lignes = listeversement::charger(f);
+        m_total = listeversement::total(f);
     });
     if (!ok) {
         m_lignes.clear();
@@ -277,7 +275,7 @@ void TFormListeVersement::reload()
     }
     screenui::TGridRows rows;
     rows.reserve(m_lignes.size());
-    for (const TLigne &l : m_lignes)
+    for (const listeversement::TLigne &l : m_lignes)
         rows.append({l.date, l.heure, l.numero, l.matricule, l.nom, money::format(l.montant, 2), l.etat, l.banque,
                      l.referenceBanque});
     DBGridVersements->setUpdatesEnabled(false);
@@ -285,10 +283,10 @@ void TFormListeVersement::reload()
     screenui::fillGrid(DBGridVersements, rows);
     for (int r = 0; r < m_lignes.size(); ++r) {
         const QColor couleur = m_lignes.at(r).valide() ? QColor(Qt::black) : QColor(Qt::red);
-        for (int c = 0; c < NbColonnes; ++c)
+        for (int c = 0; c < listeversement::NbColonnes; ++c)
             if (QTableWidgetItem *it = DBGridVersements->item(r, c)) {
                 it->setForeground(couleur);
-                if (c == ColMontant)
+                if (c == listeversement::ColMontant)
                     it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
         if (!numeroCourant.isEmpty() && m_lignes.at(r).numero == numeroCourant)
@@ -308,7 +306,7 @@ void TFormListeVersement::majBoutons()
     BitBtnReimprimer->setEnabled(s.CanEditArchive && s.hasRight(droit::VersementReimprimer) && valide);
 }
 
-const TLigne *TFormListeVersement::courant(const QString &message)
+const listeversement::TLigne *TFormListeVersement::courant(const QString &message)
 {
     const int row = screenui::selectedRow(DBGridVersements);
     if (row < 0 || row >= m_lignes.size()) {
@@ -330,16 +328,16 @@ void TFormListeVersement::BitBtnNouveauClick()
 
 void TFormListeVersement::BitBtnAnnulerClick()
 {
-    const TLigne *l = courant(kAucunVersement);
+    const listeversement::TLigne *l = courant(kAucunVersement);
     if (!l)
         return;
     const QString numero = l->numero;
-    if (screenui::run([&] { verifierAnnulable(numero); }) != screenui::Outcome::Done)
+    if (screenui::run([&] { listeversement::verifierAnnulable(numero); }) != screenui::Outcome::Done)
         return;
     if (!prompts().question(QStringLiteral("Confirmez-vous l'annulation de ce versement?")))
         return;
     bool requise = false;
-    if (!screenui::attempt([&] { requise = doubleAuthentificationRequise(); }))
+    if (!screenui::attempt([&] { requise = listeversement::doubleAuthentificationRequise(); }))
         return;
     // The dialog opens with both password fields empty; the cancellation
     // checks the passwords again itself.
@@ -350,7 +348,7 @@ void TFormListeVersement::BitBtnAnnulerClick()
             motsDePasse = *saisis;
     }
     const bool fait = screenui::attempt(
-        [&] { annulerVersement(numero, motsDePasse.password1, motsDePasse.password2); });
+        [&] { listeversement::annulerVersement(numero, motsDePasse.password1, motsDePasse.password2); });
     if (fait) {
         playSuccessSound();
         prompts().information(QStringLiteral("Versement annulé avec succès."));
@@ -360,7 +358,7 @@ void TFormListeVersement::BitBtnAnnulerClick()
 
 void TFormListeVersement::imprimer(bool duplicata)
 {
-    const TLigne *l = courant(kAucunVersementImpression);
+    const listeversement::TLigne *l = courant(kAucunVersementImpression);
     if (!l)
         return;
     const QString numero = l->numero;
@@ -384,12 +382,12 @@ void TFormListeVersement::BitBtnReimprimerClick() { imprimer(false); }
 
 void TFormListeVersement::BitBtnModifierRefClick()
 {
-    const TLigne *l = courant(kAucunVersement);
+    const listeversement::TLigne *l = courant(kAucunVersement);
     if (!l)
         return;
     const QString numero = l->numero;
     int banques = 0;
-    if (!screenui::attempt([&] { banques = nombreBanques(); }))
+    if (!screenui::attempt([&] { banques = listeversement::nombreBanques(); }))
         return;
     if (banques == 0) {
         playFailureSound();

@@ -28,8 +28,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 namespace journalui {
 
 namespace {
@@ -111,7 +109,7 @@ bool periodeValide(const QDate &debut, const QDate &fin)
 
 void periodeParDefaut(QDateEdit *du, QDateEdit *au)
 {
-    attempt([&] {
+    screenui::attempt([&] {
         const QDate today = getServerDateTime().date();
         du->setDate(today.addDays(1 - today.dayOfWeek()));
         au->setDate(today);
@@ -120,10 +118,11 @@ void periodeParDefaut(QDateEdit *du, QDateEdit *au)
 
 QPushButton *boutonAnneeScolaire(QWidget *parent, QDateEdit *du, QDateEdit *au)
 {
-    QPushButton *b = makeButton(parent, QStringLiteral("Année scolaire"), QStringLiteral("BitBtnAnneeScolaire"));
+    QPushButton *b =
+        screenui::makeButton(parent, QStringLiteral("Année scolaire"), QStringLiteral("BitBtnAnneeScolaire"));
     b->setToolTip(QStringLiteral("Toute l'année scolaire, du premier au dernier mouvement enregistré"));
     QObject::connect(b, &QPushButton::clicked, parent, [du, au] {
-        attempt([&] {
+        screenui::attempt([&] {
             const auto [debut, fin] = journalvers::periodeAnneeScolaire();
             du->setDate(debut);
             au->setDate(fin);
@@ -139,16 +138,14 @@ void exportTermine(const QString &chemin)
 
 } // namespace journalui
 
-using namespace journalui;
-
 TSelectDate::TSelectDate(Mode mode, QWidget *parent) : QDialog(parent), m_mode(mode)
 {
     setObjectName(QStringLiteral("TSelectDate"));
     setWindowTitle(applicationTitle() + QStringLiteral(" - Sélectionner une période"));
 
-    DateEditDu = makeDateEdit(this, QStringLiteral("DateEditDu"));
-    DateEditAu = makeDateEdit(this, QStringLiteral("DateEditAu"));
-    BitBtnAnneeScolaire = boutonAnneeScolaire(this, DateEditDu, DateEditAu);
+    DateEditDu = screenui::makeDateEdit(this, QStringLiteral("DateEditDu"));
+    DateEditAu = screenui::makeDateEdit(this, QStringLiteral("DateEditAu"));
+    BitBtnAnneeScolaire = journalui::boutonAnneeScolaire(this, DateEditDu, DateEditAu);
     ComboBoxAnnules = new QComboBox(this);
     ComboBoxAnnules->setObjectName(QStringLiteral("ComboBoxAnnules"));
     ComboBoxAnnules->addItems({QStringLiteral("Oui"), QStringLiteral("Non")});
@@ -179,14 +176,14 @@ TSelectDate::TSelectDate(Mode mode, QWidget *parent) : QDialog(parent), m_mode(m
 
     CheckBoxIgnorerExclus = new QCheckBox(QStringLiteral("Ignorer élèves suspendus/exclus"), this);
     CheckBoxIgnorerExclus->setObjectName(QStringLiteral("CheckBoxIgnorerExclus"));
-    CheckListBoxPortee = listeACocher(this, QStringLiteral("CheckListBoxPortee"));
+    CheckListBoxPortee = journalui::listeACocher(this, QStringLiteral("CheckListBoxPortee"));
     CheckBoxToutSelectionnerPortee = new QCheckBox(QStringLiteral("Tout Sélectionner"), this);
     CheckBoxToutSelectionnerPortee->setObjectName(QStringLiteral("CheckBoxToutSelectionnerPortee"));
     CheckBoxToutSelectionnerPortee->setChecked(true);
 
     GroupBoxFrais = new QGroupBox(QStringLiteral("Sélectionner les Frais Concernés"), this);
     GroupBoxFrais->setObjectName(QStringLiteral("GroupBoxFrais"));
-    CheckListBoxFrais = listeACocher(GroupBoxFrais, QStringLiteral("CheckListBoxFrais"));
+    CheckListBoxFrais = journalui::listeACocher(GroupBoxFrais, QStringLiteral("CheckListBoxFrais"));
     CheckBoxToutSelectionnerFrais = new QCheckBox(QStringLiteral("Tout Sélectionner"), GroupBoxFrais);
     CheckBoxToutSelectionnerFrais->setObjectName(QStringLiteral("CheckBoxToutSelectionnerFrais"));
     CheckBoxToutSelectionnerFrais->setChecked(true);
@@ -197,15 +194,15 @@ TSelectDate::TSelectDate(Mode mode, QWidget *parent) : QDialog(parent), m_mode(m
     fraisLay->addWidget(LabelAucunElement);
     fraisLay->addWidget(CheckBoxToutSelectionnerFrais);
 
-    EditTitre = makeEdit(this, QStringLiteral("EditTitre"));
+    EditTitre = screenui::makeEdit(this, QStringLiteral("EditTitre"));
     CheckBoxExporter = new QCheckBox(QStringLiteral("Exporter vers Excel (Surfixe nom du fichier)"), this);
     CheckBoxExporter->setObjectName(QStringLiteral("CheckBoxExporter"));
-    EditSuffixe = makeEdit(this, QStringLiteral("EditSuffixe"), 60);
+    EditSuffixe = screenui::makeEdit(this, QStringLiteral("EditSuffixe"), 60);
     EditSuffixe->setPlaceholderText(QStringLiteral("Indiquer un suffixe à ajouter au nom du fichier JOURNAL_VERSEMENTS"));
     EditSuffixe->setToolTip(EditSuffixe->placeholderText());
     EditSuffixe->setEnabled(false);
-    BitBtnValider = makeButton(this, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
-    BitBtnFermer = makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
+    BitBtnValider = screenui::makeButton(this, QStringLiteral("&Valider"), QStringLiteral("BitBtnValider"));
+    BitBtnFermer = screenui::makeButton(this, QStringLiteral("&Fermer"), QStringLiteral("BitBtnFermer"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Du :"), DateEditDu);
@@ -245,8 +242,8 @@ TSelectDate::TSelectDate(Mode mode, QWidget *parent) : QDialog(parent), m_mode(m
     CheckBoxExporter->setVisible(!banque);
     EditSuffixe->setVisible(!banque);
 
-    periodeParDefaut(DateEditDu, DateEditAu);
-    attempt([&] {
+    journalui::periodeParDefaut(DateEditDu, DateEditAu);
+    screenui::attempt([&] {
         choosers::LoadComboboxUtilisateur(ComboBoxUtilisateur, session().Annee, 0, true);
         if (banque)
             choosers::LoadComboboxBanque(ComboBoxBanque, session().Annee, false, TCBanque::Etat::Tous);
@@ -261,11 +258,11 @@ TSelectDate::TSelectDate(Mode mode, QWidget *parent) : QDialog(parent), m_mode(m
     connect(CheckListBoxPortee, &QListWidget::itemChanged, this, [this] { chargerFrais(); });
     connect(CheckBoxToutSelectionnerPortee, &QCheckBox::toggled, this, [this](bool on) {
         const QSignalBlocker b(CheckListBoxPortee);
-        toutCocher(CheckListBoxPortee, on);
+        journalui::toutCocher(CheckListBoxPortee, on);
         chargerFrais();
     });
     connect(CheckBoxToutSelectionnerFrais, &QCheckBox::toggled, this,
-            [this](bool on) { toutCocher(CheckListBoxFrais, on); });
+            [this](bool on) { journalui::toutCocher(CheckListBoxFrais, on); });
     connect(CheckBoxExporter, &QCheckBox::toggled, EditSuffixe, &QWidget::setEnabled);
     connect(BitBtnValider, &QPushButton::clicked, this, [this] { BitBtnValiderClick(); });
     connect(BitBtnFermer, &QPushButton::clicked, this, &QDialog::close);
@@ -293,9 +290,10 @@ void TSelectDate::chargerPortee()
     {
         const QSignalBlocker b(CheckListBoxPortee);
         CheckListBoxPortee->clear();
-        attempt([&] {
+        screenui::attempt([&] {
             for (const journalvers::TElementPortee &e : journalvers::elementsPortee(critere()))
-                ajouter(CheckListBoxPortee, e.libelle, e.code, e.etiquette, CheckBoxToutSelectionnerPortee->isChecked());
+                journalui::ajouter(CheckListBoxPortee, e.libelle, e.code, e.etiquette,
+                                   CheckBoxToutSelectionnerPortee->isChecked());
         });
     }
     chargerFrais();
@@ -304,13 +302,13 @@ void TSelectDate::chargerPortee()
 void TSelectDate::chargerFrais()
 {
     CheckListBoxFrais->clear();
-    const QStringList codes = codesCoches(CheckListBoxPortee);
+    const QStringList codes = journalui::codesCoches(CheckListBoxPortee);
     LabelAucunElement->setVisible(codes.isEmpty());
     if (codes.isEmpty() || m_mode == Mode::ListingParBanque)
         return;
-    attempt([&] {
-        remplirFrais(CheckListBoxFrais, journalvers::fraisDeLaPortee(critere(), codes),
-                     CheckBoxToutSelectionnerFrais->isChecked());
+    screenui::attempt([&] {
+        journalui::remplirFrais(CheckListBoxFrais, journalvers::fraisDeLaPortee(critere(), codes),
+                                CheckBoxToutSelectionnerFrais->isChecked());
     });
 }
 
@@ -324,26 +322,27 @@ journalvers::TJournalOptions TSelectDate::options() const
     if (const TCUtilisateur *u = combo::current<TCUtilisateur>(ComboBoxUtilisateur))
         o.login = u->GetLogin();
     o.critere = critere();
-    o.codes = codesCoches(CheckListBoxPortee);
+    o.codes = journalui::codesCoches(CheckListBoxPortee);
     o.ignorerExclus = CheckBoxIgnorerExclus->isChecked();
     if (m_mode == Mode::ListingParBanque) {
         if (const TCBanque *b = combo::current<TCBanque>(ComboBoxBanque))
             o.idBanque = b->GetID();
     } else {
-        o.idsFrais = idsCoches(CheckListBoxFrais);
+        o.idsFrais = journalui::idsCoches(CheckListBoxFrais);
     }
     return o;
 }
 
 QString TSelectDate::libellePortee(const QString &langue, bool pourExport) const
 {
-    return journalvers::libellePortee(langue, critere(), etiquettesCochees(CheckListBoxPortee),
-                                      toutCoche(CheckListBoxPortee), pourExport);
+    return journalvers::libellePortee(langue, critere(), journalui::etiquettesCochees(CheckListBoxPortee),
+                                      journalui::toutCoche(CheckListBoxPortee), pourExport);
 }
 
 QString TSelectDate::libelleFrais() const
 {
-    return journalvers::libelleFrais(etiquettesCochees(CheckListBoxFrais), toutCoche(CheckListBoxFrais));
+    return journalvers::libelleFrais(journalui::etiquettesCochees(CheckListBoxFrais),
+                                     journalui::toutCoche(CheckListBoxFrais));
 }
 
 QString TSelectDate::titreOu(const QString &construit) const
@@ -354,15 +353,15 @@ QString TSelectDate::titreOu(const QString &construit) const
 
 bool TSelectDate::choixValides(bool fraisFacultatifs)
 {
-    if (!periodeValide(DateEditDu->date(), DateEditAu->date()))
+    if (!journalui::periodeValide(DateEditDu->date(), DateEditAu->date()))
         return false;
-    if (codesCoches(CheckListBoxPortee).isEmpty()) {
+    if (journalui::codesCoches(CheckListBoxPortee).isEmpty()) {
         prompts().error(m_mode == Mode::JournalParFrais && CheckBoxExporter->isChecked()
                             ? QStringLiteral("Aucun élement sélectionné")
                             : QStringLiteral("Aucun élement (Classe/Niveau/Section) sélectionné"));
         return false;
     }
-    if (!fraisFacultatifs && m_mode == Mode::JournalParFrais && idsCoches(CheckListBoxFrais).isEmpty()) {
+    if (!fraisFacultatifs && m_mode == Mode::JournalParFrais && journalui::idsCoches(CheckListBoxFrais).isEmpty()) {
         prompts().error(QStringLiteral("Aucun frais sélectionné."));
         return false;
     }
@@ -382,13 +381,13 @@ void TSelectDate::BitBtnValiderClick()
 void TSelectDate::journalParFrais()
 {
     const journalvers::TJournalOptions o = options();
-    attempt([&] {
+    screenui::attempt([&] {
         const QString langue = bilan::langueEtablissement();
         const QString mot = journalvers::motAnnule(langue, o.annules);
         if (CheckBoxExporter->isChecked()) {
             const QString titre = titreOu(journalvers::titreJournalVersements(langue, libellePortee(langue, true),
                                                                               libelleFrais(), o.fin, o.debut, mot));
-            exportTermine(journalvers::exporterJournal(o, EditSuffixe->text(), titre));
+            journalui::exportTermine(journalvers::exporterJournal(o, EditSuffixe->text(), titre));
             return;
         }
         const TReportData rows = journalvers::donneesJournalParFrais(o);
@@ -410,7 +409,7 @@ void TSelectDate::listingParBanque()
         prompts().error(QStringLiteral("Aucune banque sélectionnée."));
         return;
     }
-    attempt([&] {
+    screenui::attempt([&] {
         const QString langue = bilan::langueEtablissement();
         const TReportData rows = journalvers::donneesListingBanque(o);
         if (rows.rowCount() == 0) {

@@ -23,8 +23,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace screenui;
-
 namespace {
 
 const QString kAucunFraisAutorise = QStringLiteral(
@@ -51,7 +49,8 @@ void construireReduction(QWidget *parent, QCheckBox *&box, TReductionControls *&
     box = new QCheckBox(QStringLiteral("Appliquer une réduction"), parent);
     box->setObjectName(QStringLiteral("CheckBoxReduction"));
     controls = new TReductionControls(parent);
-    appliquer = makeButton(parent, QStringLiteral("Appliquer la réduction"), QStringLiteral("BitBtnAppliquerReduction"));
+    appliquer = screenui::makeButton(parent, QStringLiteral("Appliquer la réduction"),
+                                     QStringLiteral("BitBtnAppliquerReduction"));
     controls->setEnabled(false);
     appliquer->setEnabled(false);
     dans->addWidget(box);
@@ -89,7 +88,7 @@ namespace versementui {
 
 QLineEdit *champMontant(QWidget *parent, const QString &name)
 {
-    QLineEdit *e = makeEdit(parent, name);
+    QLineEdit *e = screenui::makeEdit(parent, name);
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return e;
@@ -112,8 +111,6 @@ bool montantLisible(const TMoneyEdit *edit)
 
 } // namespace versementui
 
-using namespace versementui;
-
 // ---------------------------------------------------------------- bank group
 
 TGroupBoxBanque::TGroupBoxBanque(QWidget *parent) : QGroupBox(QStringLiteral("Banque"), parent)
@@ -121,7 +118,7 @@ TGroupBoxBanque::TGroupBoxBanque(QWidget *parent) : QGroupBox(QStringLiteral("Ba
     setObjectName(QStringLiteral("GroupBoxBanque"));
     ComboBoxBanque = new QComboBox(this);
     ComboBoxBanque->setObjectName(QStringLiteral("ComboBoxBanque"));
-    EditRefBanque = makeEdit(this, QStringLiteral("EditRefBanque"), 50);
+    EditRefBanque = screenui::makeEdit(this, QStringLiteral("EditRefBanque"), 50);
     auto *form = new QFormLayout(this);
     form->addRow(QStringLiteral("Banque :"), ComboBoxBanque);
     form->addRow(QStringLiteral("N° Ref. :"), EditRefBanque);
@@ -132,7 +129,7 @@ void TGroupBoxBanque::charger()
     combo::freeAll(ComboBoxBanque);
     EditRefBanque->clear();
     bool actif = false;
-    attempt([&] {
+    screenui::attempt([&] {
         if (!banquesMultiples())
             return;
         choosers::LoadComboboxBanque(ComboBoxBanque, session().Annee, false, TCBanque::Etat::Actifs);
@@ -168,22 +165,22 @@ TVersementPensionArbitraire::TVersementPensionArbitraire(const TSituationEleve &
 {
     setObjectName(QStringLiteral("TVersementPensionArbitraire"));
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Effectuer un versement arbitraire"));
-    EditEleve = makeEdit(this, QStringLiteral("EditEleve"));
+    EditEleve = screenui::makeEdit(this, QStringLiteral("EditEleve"));
     EditEleve->setReadOnly(true);
-    EditClasse = makeEdit(this, QStringLiteral("EditClasse"));
+    EditClasse = screenui::makeEdit(this, QStringLiteral("EditClasse"));
     EditClasse->setReadOnly(true);
-    EditAVerser = champMontant(this, QStringLiteral("EditAVerser"));
-    EditMontantReduction = champMontant(this, QStringLiteral("EditMontantReduction"));
-    EditDejaVerse = champMontant(this, QStringLiteral("EditDejaVerse"));
-    EditResteAVerser = champMontant(this, QStringLiteral("EditResteAVerser"));
+    EditAVerser = versementui::champMontant(this, QStringLiteral("EditAVerser"));
+    EditMontantReduction = versementui::champMontant(this, QStringLiteral("EditMontantReduction"));
+    EditDejaVerse = versementui::champMontant(this, QStringLiteral("EditDejaVerse"));
+    EditResteAVerser = versementui::champMontant(this, QStringLiteral("EditResteAVerser"));
     EditMontantVersement = new TMoneyEdit(this);
     EditMontantVersement->setObjectName(QStringLiteral("EditMontantVersement"));
     CheckBoxApercu = new QCheckBox(QStringLiteral("Aperçu avant impression"), this);
     CheckBoxApercu->setObjectName(QStringLiteral("CheckBoxApercu"));
     CheckBoxApercu->setChecked(true);
     GroupBoxBanque = new TGroupBoxBanque(this);
-    BitBtnValider = makeButton(this, QStringLiteral("Valider"), QStringLiteral("BitBtnValider"));
-    auto *fermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
+    BitBtnValider = screenui::makeButton(this, QStringLiteral("Valider"), QStringLiteral("BitBtnValider"));
+    auto *fermer = screenui::makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
     BitBtnValider->setEnabled(session().CanEditArchive);
     BitBtnValider->setDefault(true);
 
@@ -220,7 +217,7 @@ void TVersementPensionArbitraire::open(QWidget *parent, const QString &matricule
     if (session().hasRight(QStringLiteral("PARAMETRE_FRAIS_PAR_ELEVE")))
         TFormParametrageFraisParEleve::open(parent, matricule, true);
     TSituationEleve s;
-    if (!attempt([&] { s = situationVersementEleve(matricule, session().Login); }))
+    if (!screenui::attempt([&] { s = situationVersementEleve(matricule, session().Login); }))
         return;
     if (s.idsFrais.isEmpty()) {
         prompts().warning(kAucunFraisAutorise);
@@ -235,10 +232,10 @@ void TVersementPensionArbitraire::afficher()
 {
     EditEleve->setText(m_s.eleveTexte());
     EditClasse->setText(m_s.classeTexte());
-    afficherMontant(EditAVerser, m_s.aVerser);
-    afficherMontant(EditMontantReduction, m_s.reduction);
-    afficherMontant(EditDejaVerse, m_s.dejaVerse);
-    afficherMontant(EditResteAVerser, m_s.reste);
+    versementui::afficherMontant(EditAVerser, m_s.aVerser);
+    versementui::afficherMontant(EditMontantReduction, m_s.reduction);
+    versementui::afficherMontant(EditDejaVerse, m_s.dejaVerse);
+    versementui::afficherMontant(EditResteAVerser, m_s.reste);
     EditMontantVersement->setMaximum(m_s.reste);
     EditMontantVersement->setValue(m_s.reste);
     offrirReduction(CheckBoxReduction, m_reduction, BitBtnAppliquerReduction, reductionOfferte(m_s.dejaVerse));
@@ -247,7 +244,7 @@ void TVersementPensionArbitraire::afficher()
 void TVersementPensionArbitraire::recharger()
 {
     TSituationEleve s;
-    if (attempt([&] { s = situationVersementEleve(m_s.matricule, session().Login); })) {
+    if (screenui::attempt([&] { s = situationVersementEleve(m_s.matricule, session().Login); })) {
         m_s = s;
         afficher();
     }
@@ -269,26 +266,27 @@ void TVersementPensionArbitraire::BitBtnValiderClick()
     if (m_enregistre || !BitBtnValider->isEnabled())
         return;
     TBoutonOccupe occupe(BitBtnValider);
-    if (!montantLisible(EditMontantVersement))
+    if (!versementui::montantLisible(EditMontantVersement))
         return;
     const qint64 montant = EditMontantVersement->centimes();
     const TChoixBanque banque = GroupBoxBanque->choix();
-    if (!attempt([&] { verifierVersementArbitraire(montant, money::toCentimes(m_s.reste), banque); }))
+    if (!screenui::attempt([&] { verifierVersementArbitraire(montant, money::toCentimes(m_s.reste), banque); }))
         return;
     if (premierVersementAConfirmer(m_s.dejaVerse)
         && !prompts().question(QStringLiteral("Une fois ce versement validé, il ne sera plus possible de réduire les "
                                               "frais pour cet élève\r\nConfirmez-vous ce versement?")))
         return;
     TResultatVersement r;
-    if (!attempt([&] { r = enregistrerVersement(m_s.matricule, money::fromCentimes(montant), m_s.idsFrais,
+    if (!screenui::attempt([&] { r = enregistrerVersement(m_s.matricule, money::fromCentimes(montant), m_s.idsFrais,
                                                  banque.versement()); },
-                 kEchecEnregistrement)
+                           kEchecEnregistrement)
         || r.numeroRecu.isEmpty())
         return;
     m_enregistre = true;
     playSuccessSound();
-    attempt([&] { impressionrecu::imprimerApresVersement(r.numeroRecu, r.motifsReduction, CheckBoxApercu->isChecked()); },
-            kEchecImpression);
+    screenui::attempt(
+        [&] { impressionrecu::imprimerApresVersement(r.numeroRecu, r.motifsReduction, CheckBoxApercu->isChecked()); },
+        kEchecImpression);
     close();
 }
 
@@ -300,23 +298,23 @@ TVersementPensionParFrais::TVersementPensionParFrais(const TSituationEleve &situ
 {
     setObjectName(QStringLiteral("TVersementPensionParFrais"));
     setWindowTitle(applicationTitle() + QStringLiteral(" -- Effectuer un versement par frais"));
-    EditEleve = makeEdit(this, QStringLiteral("EditEleve"));
+    EditEleve = screenui::makeEdit(this, QStringLiteral("EditEleve"));
     EditEleve->setReadOnly(true);
-    EditClasse = makeEdit(this, QStringLiteral("EditClasse"));
+    EditClasse = screenui::makeEdit(this, QStringLiteral("EditClasse"));
     EditClasse->setReadOnly(true);
     ComboBoxFraisAPayer = new QComboBox(this);
     ComboBoxFraisAPayer->setObjectName(QStringLiteral("ComboBoxFraisAPayer"));
-    EditMontantFrais = champMontant(this, QStringLiteral("EditMontantFrais"));
-    EditDejaVerse = champMontant(this, QStringLiteral("EditDejaVerse"));
-    EditMontantReduction = champMontant(this, QStringLiteral("EditMontantReduction"));
-    EditResteAPayer = champMontant(this, QStringLiteral("EditResteAPayer"));
+    EditMontantFrais = versementui::champMontant(this, QStringLiteral("EditMontantFrais"));
+    EditDejaVerse = versementui::champMontant(this, QStringLiteral("EditDejaVerse"));
+    EditMontantReduction = versementui::champMontant(this, QStringLiteral("EditMontantReduction"));
+    EditResteAPayer = versementui::champMontant(this, QStringLiteral("EditResteAPayer"));
     EditMontantVersement = new TMoneyEdit(this);
     EditMontantVersement->setObjectName(QStringLiteral("EditMontantVersement"));
     CheckBoxApercu = new QCheckBox(QStringLiteral("Aperçu avant impression"), this);
     CheckBoxApercu->setObjectName(QStringLiteral("CheckBoxApercu"));
     CheckBoxApercu->setChecked(true);
-    BitBtnEnregistrer = makeButton(this, QStringLiteral("Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
-    auto *fermer = makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
+    BitBtnEnregistrer = screenui::makeButton(this, QStringLiteral("Enregistrer"), QStringLiteral("BitBtnEnregistrer"));
+    auto *fermer = screenui::makeButton(this, QStringLiteral("Fermer"), QStringLiteral("BitBtnFermer"));
     BitBtnEnregistrer->setEnabled(session().CanEditArchive);
     BitBtnEnregistrer->setDefault(true);
 
@@ -357,7 +355,7 @@ void TVersementPensionParFrais::open(QWidget *parent, const QString &matricule)
 {
     TSituationEleve s;
     QList<TFraisAPayer> frais;
-    if (!attempt([&] {
+    if (!screenui::attempt([&] {
             s = situationVersementEleve(matricule, session().Login);
             if (!s.idsFrais.isEmpty())
                 frais = fraisRestantsAPayer(matricule, session().Login);
@@ -396,13 +394,13 @@ void TVersementPensionParFrais::ComboBoxFraisAPayerChange()
     if (i >= 0) {
         const int id = ComboBoxFraisAPayer->itemData(i).toInt();
         TSituationFrais s;
-        if (attempt([&] { s = situationFrais(m_s.matricule, id); }))
+        if (screenui::attempt([&] { s = situationFrais(m_s.matricule, id); }))
             m_situationFrais = s;
     }
-    afficherMontant(EditMontantFrais, m_situationFrais.montantFrais);
-    afficherMontant(EditDejaVerse, m_situationFrais.dejaVerse);
-    afficherMontant(EditMontantReduction, m_situationFrais.reduction);
-    afficherMontant(EditResteAPayer, m_situationFrais.reste);
+    versementui::afficherMontant(EditMontantFrais, m_situationFrais.montantFrais);
+    versementui::afficherMontant(EditDejaVerse, m_situationFrais.dejaVerse);
+    versementui::afficherMontant(EditMontantReduction, m_situationFrais.reduction);
+    versementui::afficherMontant(EditResteAPayer, m_situationFrais.reste);
     EditMontantVersement->setMaximum(qMax(0.0, m_situationFrais.reste));
     EditMontantVersement->setValue(m_situationFrais.reste);
     offrirReduction(CheckBoxReduction, m_reduction, BitBtnAppliquerReduction,
@@ -415,7 +413,7 @@ void TVersementPensionParFrais::rechargerFrais()
                           ? ComboBoxFraisAPayer->itemData(ComboBoxFraisAPayer->currentIndex()).toInt()
                           : 0;
     QList<TFraisAPayer> frais;
-    if (!attempt([&] { frais = fraisRestantsAPayer(m_s.matricule, session().Login); }))
+    if (!screenui::attempt([&] { frais = fraisRestantsAPayer(m_s.matricule, session().Login); }))
         return;
     m_frais = frais;
     {
@@ -445,12 +443,12 @@ void TVersementPensionParFrais::BitBtnEnregistrerClick()
     if (m_enregistre || !BitBtnEnregistrer->isEnabled())
         return;
     TBoutonOccupe occupe(BitBtnEnregistrer);
-    if (!montantLisible(EditMontantVersement))
+    if (!versementui::montantLisible(EditMontantVersement))
         return;
     const qint64 montant = EditMontantVersement->centimes();
     const TFraisAPayer *frais = fraisChoisi();
     const bool choisi = ComboBoxFraisAPayer->currentIndex() >= 0;
-    if (!attempt([&] {
+    if (!screenui::attempt([&] {
             verifierVersementParFrais(choisi, montant, money::toCentimes(m_situationFrais.reste), frais != nullptr);
         }))
         return;
@@ -459,14 +457,15 @@ void TVersementPensionParFrais::BitBtnEnregistrerClick()
                                               "frais pour cet élève\r\nConfirmez-vous ce versement?")))
         return;
     TResultatVersement r;
-    if (!attempt([&] { r = enregistrerVersementFrais(m_s.matricule, frais->idFrais, money::fromCentimes(montant)); },
-                 kEchecEnregistrement)
+    if (!screenui::attempt(
+            [&] { r = enregistrerVersementFrais(m_s.matricule, frais->idFrais, money::fromCentimes(montant)); },
+            kEchecEnregistrement)
         || r.numeroRecu.isEmpty())
         return;
     m_enregistre = true;
     playSuccessSound();
     // This screen shows the preview only: no second copy behind it.
-    attempt(
+    screenui::attempt(
         [&] {
             impressionrecu::imprimerApresVersement(r.numeroRecu, r.motifsReduction, CheckBoxApercu->isChecked(), false);
         },

@@ -1,25 +1,7 @@
 #include "reports/ExcelExport.h"
 
-#include "core/AppException.h"
 #include "reports/Report.h"
-#include "reports/WorkbookReader.h"
 #include "reports/WorkbookWriter.h"
-#include "ui/Prompts.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSqlQuery>
-
-QString chooseExportPath(const QString &fileName)
-{
-    const QString dir = prompts().existingDirectory(QStringLiteral("Exporter vers le répertoire"));
-    if (dir.trimmed().isEmpty() || !QFileInfo(dir).isDir())
-        throw TAppException(QStringLiteral("Impossible d'ouvrir le repertoire"));
-    const QString path = QDir::toNativeSeparators(QDir(dir).filePath(fileName + QStringLiteral(".xlsx")));
-    if (QFileInfo::exists(path))
-        throw TAppException(QStringLiteral("Le fichier destination :") + path + QStringLiteral("Existe déjà."));
-    return path;
-}
 
 void writeExportTitle(TWorksheetWriter &sheet, const QString &title)
 {
@@ -32,11 +14,9 @@ void writeExportTitle(TWorksheetWriter &sheet, const QString &title)
     sheet.setStyle(TCellRange{1, 1, 1, 1}, t);
 }
 
-QString exportDataSetToExcel(const TReportData &dataset, const QString &fileName, const QString &title, bool dataOnly,
-                             const QString &excludedFields)
+void writeDataSetWorkbook(const TReportData &dataset, const QString &path, const QString &sheetName,
+                          const QString &title, bool dataOnly, const QString &excludedFields)
 {
-    const QString path = chooseExportPath(fileName);
-
     QStringList excluded;
     for (const QString &f : excludedFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (!f.trimmed().isEmpty())
@@ -48,7 +28,7 @@ QString exportDataSetToExcel(const TReportData &dataset, const QString &fileName
 
     TWorkbookWriter book;
     TWorksheetWriter &sheet = book.sheet();
-    sheet.setName(fileName);
+    sheet.setName(sheetName);
     int row = 1;
     if (!dataOnly) {
         writeExportTitle(sheet, title);
@@ -71,12 +51,4 @@ QString exportDataSetToExcel(const TReportData &dataset, const QString &fileName
     sheet.setTextFormat(TCellRange{1, 1, lastRow, lastColumn});
 
     book.save(path);
-    prompts().information(QStringLiteral("Vos données ont été exportées vers le fichier Excel ayant pour nom \r\n") + path);
-    return path;
-}
-
-QString exportDataSetToExcel(QSqlQuery &dataset, const QString &fileName, const QString &title, bool dataOnly,
-                             const QString &excludedFields)
-{
-    return exportDataSetToExcel(TReportData::fromQuery(dataset), fileName, title, dataOnly, excludedFields);
 }

@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QString>
 
-class QWidget;
-
 // The school certificate of one student, in French or in English after the
 // teaching language of his class.
 namespace certificat {
@@ -48,9 +46,6 @@ QString verifier(const TEleve &eleve);
 // Reads, checks and lays the certificate out. TRefusal for a failed check or
 // a missing year, TAppException for a database error.
 TReportDocument construire(const QString &matricule);
-// The picker's opener: previews the certificate, or shows why not. Screen
-// side (students/StudentsUi.h), declared here too for the command registry.
-void imprimer(QWidget *parent, const QString &matricule);
 
 // The picture printed for a student without photo.
 QImage photoParDefaut();

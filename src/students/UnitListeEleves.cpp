@@ -2,7 +2,7 @@
 
 #include "core/Fonctions.h"
 #include "core/Session.h"
-#include "reports/ExcelExport.h"
+#include "reports/ExcelExportUi.h"
 #include "reports/ReportOutput.h"
 #include "school/SchoolUi.h"
 #include "school/UniteCClasse.h"

@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "fees/FraisOps.h"
 #include "fees/FraisParEleve.h"
+#include "fees/FeesUi.h"
 #include "fees/FraisReports.h"
 #include "fees/SaisieMontant.h"
 #include "fees/UnitFrais.h"

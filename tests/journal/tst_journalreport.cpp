@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "core/AppException.h"
 #include "journal/JournalReport.h"
+#include "journal/JournalU.h"
 #include "reports/ReportHeader.h"
 #include "reports/ReportOutput.h"
 #include "core/UnitParametre.h"

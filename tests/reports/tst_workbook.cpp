@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "core/AppException.h"
-#include "reports/ExcelExport.h"
+#include "reports/ExcelExportUi.h"
 #include "reports/Report.h"
 #include "reports/WorkbookReader.h"
 #include "reports/WorkbookWriter.h"

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "core/Session.h"
 #include "reports/ReportOutput.h"
+#include "school/SchoolUi.h"
 #include "school/UnitImportClasse.h"
 #include "school/UnitListeClasses.h"
 #include "school/UnitManageClasse.h"

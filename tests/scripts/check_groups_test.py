@@ -187,13 +187,11 @@ class UsingDirectives(unittest.TestCase):
         self.assertIn('src/demo/a.cpp:2', found[0])
         self.assertIn('src/demo/b.cpp', found[0])
 
-    def test_files_still_pending_are_let_through(self):
-        pending = sorted(check.USING_NAMESPACE_PENDING)
-        if not pending:
-            self.skipTest('no file is pending')
-        folder, name = os.path.split(pending[0])
-        self.assertEqual(check.check_folder(folder, {name: 'using namespace screenui;\n'}), [])
-        self.assertEqual(len(check.check_folder(folder, {'Autre.cpp': 'using namespace screenui;\n'})), 1)
+    def test_no_file_is_let_through(self):
+        # The screens that once had a directive at file scope are held to the rule like any other.
+        for path in ('src/fees/UnitFrais.cpp', 'src/payments/UnitSelectDate.cpp'):
+            folder, name = os.path.split(path)
+            self.assertEqual(len(check.check_folder(folder, {name: 'using namespace screenui;\n'})), 1, path)
 
 
 class Macros(unittest.TestCase):

@@ -7,6 +7,7 @@
 #include "reports/ReportOutput.h"
 #include "students/Certificat.h"
 #include "students/ListInsc.h"
+#include "students/StudentsUi.h"
 #include "students/UnitListInsc.h"
 
 #include <QBuffer>
