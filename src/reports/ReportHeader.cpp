@@ -3,8 +3,7 @@
 #include "core/ALDataModuleU.h"
 #include "core/AppException.h"
 #include "core/Fonctions.h"
-#include "ui/FonctionsUi.h"
-#include "ui/Sounds.h"
+#include "core/Notices.h"
 #include "reports/Report.h"
 #include "core/UnitParametre.h"
 
@@ -45,8 +44,7 @@ void setReportLabelCaption(TReport &report, const QString &fieldName, const QStr
         if (TReportElement *e = report.findElement(fieldName))
             e->setText(text);
     } catch (const TAppException &e) {
-        playFailureSound();
-        showOperationError(e.message());
+        notices::tell(notices::Kind::OperationError, e.message());
     }
 }
 
@@ -100,8 +98,7 @@ void initReportHeader(TReport &report, const QString &annee)
             setImage(report, header::Logo, {});
         }
     } catch (const TAppException &e) {
-        playFailureSound();
-        showOperationError(e.message());
+        notices::tell(notices::Kind::OperationError, e.message());
     }
 }
 
@@ -149,8 +146,7 @@ void initDocumentHeader(bool logoOption, TReportElement *logo, TReportElement *n
             }
         }
     } catch (const TAppException &e) {
-        playFailureSound();
-        showOperationError(e.message());
+        notices::tell(notices::Kind::OperationError, e.message());
     }
 }
 

@@ -1,9 +1,9 @@
 #include "reports/WorkbookWriter.h"
 
 #include "core/AppException.h"
+#include "core/Notices.h"
 #include "core/Platform.h"
 #include "reports/WorkbookReader.h"
-#include "ui/Prompts.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -422,9 +422,10 @@ QString TWorkbookWriter::save(const QString &requested) const
     const QString path = savedPath(requested);
     write(path);
     if (path != requested)
-        prompts().information(QStringLiteral("Le classeur est au format Excel 2007 et suivants : il a été enregistré "
-                                             "sous le nom\r\n") +
-                              QDir::toNativeSeparators(path));
+        notices::tell(notices::Kind::Information,
+                      QStringLiteral("Le classeur est au format Excel 2007 et suivants : il a été enregistré "
+                                     "sous le nom\r\n")
+                          + QDir::toNativeSeparators(path));
     return path;
 }
 

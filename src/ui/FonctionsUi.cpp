@@ -1,7 +1,9 @@
 #include "ui/FonctionsUi.h"
 #include "core/Fonctions.h"
+#include "core/Notices.h"
 #include "core/TransactionOutcome.h"
 #include "ui/Prompts.h"
+#include "ui/Sounds.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -61,3 +63,19 @@ void selectUiLanguage()
     QSettings store(QSettings::UserScope, QStringLiteral("VELTOR"), QStringLiteral("Locales"));
     selectUiLanguage(store, QLocale::system().name(), QCoreApplication::applicationFilePath());
 }
+
+namespace fonctionsui {
+// The pieces below the screens tell the user through these boxes, in the
+// application and in the tests alike (installed when the library loads).
+const bool noticesShown = [] {
+    notices::setHandler([](notices::Kind kind, const QString &text) {
+        if (kind == notices::Kind::Information) {
+            prompts().information(text);
+        } else {
+            playFailureSound();
+            showOperationError(text);
+        }
+    });
+    return true;
+}();
+} // namespace fonctionsui
