@@ -69,6 +69,37 @@ class TestVerrous : public QObject {
         return seconddesk::start(desk, *db, kDeskVariable, op) && seconddesk::waitUntilBlocked(*db, desk);
     }
 
+    // Holds E1's row as a payment does, starts the other desk on `op` and,
+    // once it waits, records E1's school fee in full and commits: gives the
+    // payment's outcome and the desk's last line. False, saying why, when the
+    // desk never waited or never ended.
+    bool payWhileDeskWaits(const QString &op, QString *paiement, QString *ligne, QString *why)
+    {
+        *paiement = QStringLiteral("<accepted>");
+        db->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+        TTransactionGuard guard;
+        db->exec(QStringLiteral("SELECT mat FROM eleve WHERE mat = 'E1' FOR UPDATE"));
+        QProcess desk;
+        if (!deskBloque(desk, op)) {
+            desk.waitForFinished(5000);
+            *why = QStringLiteral("the other desk never waited: ") + QString::fromUtf8(desk.readAll());
+            return false;
+        }
+        try {
+            enregistrerVersement(QStringLiteral("E1"), 30000, {scolarite});
+            guard.commit();
+        } catch (const TAppException &e) {
+            *paiement = e.message();
+            guard.rollback();
+        }
+        if (!desk.waitForFinished(90000)) {
+            *why = QStringLiteral("the other desk did not end");
+            return false;
+        }
+        *ligne = QString::fromUtf8(desk.readAll()).trimmed();
+        return true;
+    }
+
 private slots:
     void init()
     {
@@ -108,29 +139,11 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(bool, regleE1);
         const int idFrais = operation == QLatin1String("retirer") ? tenue : cantine;
-        QString ligne;
-        QString paiement = QStringLiteral("<accepted>");
-        {
-            db->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-            TTransactionGuard guard;
-            // This desk serves E1: his row is taken first, as a payment does.
-            db->exec(QStringLiteral("SELECT mat FROM eleve WHERE mat = 'E1' FOR UPDATE"));
-            QProcess desk;
-            const bool bloque = deskBloque(desk, operation + QLatin1Char(':') + QString::number(idFrais));
-            if (!bloque)
-                desk.waitForFinished(5000);
-            QVERIFY2(bloque, qPrintable(QStringLiteral("the other desk never waited: ") + QString::fromUtf8(desk.readAll())));
-            // The payment of the school fee, in full, while the level change waits.
-            try {
-                enregistrerVersement(QStringLiteral("E1"), 30000, {scolarite});
-                guard.commit();
-            } catch (const TAppException &e) {
-                paiement = e.message();
-                guard.rollback();
-            }
-            QVERIFY(desk.waitForFinished(90000));
-            ligne = QString::fromUtf8(desk.readAll()).trimmed();
-        }
+        // This desk serves E1; the payment of the school fee, in full, while
+        // the level change waits.
+        QString paiement, ligne, why;
+        QVERIFY2(payWhileDeskWaits(operation + QLatin1Char(':') + QString::number(idFrais), &paiement, &ligne, &why),
+                 qPrintable(why));
         QCOMPARE(paiement, QStringLiteral("<accepted>"));
         QCOMPARE(ligne, QStringLiteral("done"));
         QCOMPARE(db->count(QStringLiteral("recu"), QStringLiteral("etat = 'V' AND mat_eleve = 'E1'")), 1);
@@ -148,29 +161,10 @@ private slots:
     // every student's row keep 30 000.
     void feeAmountDuringPayment()
     {
-        QString ligne;
-        QString paiement = QStringLiteral("<accepted>");
-        {
-            db->exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-            TTransactionGuard guard;
-            // This desk serves E1: his row is taken first, as a payment does.
-            db->exec(QStringLiteral("SELECT mat FROM eleve WHERE mat = 'E1' FOR UPDATE"));
-            QProcess desk;
-            const bool bloque = deskBloque(desk, QStringLiteral("modifier:") + QString::number(scolarite)
-                                                     + QStringLiteral(":20000"));
-            if (!bloque)
-                desk.waitForFinished(5000);
-            QVERIFY2(bloque, qPrintable(QStringLiteral("the other desk never waited: ") + QString::fromUtf8(desk.readAll())));
-            try {
-                enregistrerVersement(QStringLiteral("E1"), 30000, {scolarite});
-                guard.commit();
-            } catch (const TAppException &e) {
-                paiement = e.message();
-                guard.rollback();
-            }
-            QVERIFY(desk.waitForFinished(90000));
-            ligne = QString::fromUtf8(desk.readAll()).trimmed();
-        }
+        QString paiement, ligne, why;
+        QVERIFY2(payWhileDeskWaits(QStringLiteral("modifier:") + QString::number(scolarite) + QStringLiteral(":20000"),
+                                   &paiement, &ligne, &why),
+                 qPrintable(why));
         QCOMPARE(paiement, QStringLiteral("<accepted>"));
         QCOMPARE(ligne, QStringLiteral("failed Ce frais a déjà fait l'objet d'un versement valide : son montant ne peut "
                                        "plus être modifié."));

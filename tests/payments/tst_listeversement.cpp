@@ -178,9 +178,8 @@ class TestListeVersement : public QObject {
 
     // Starts a second desk cancelling the receipt and waits until it is
     // blocked on a row lock this connection holds.
-    bool deskBloque(QProcess &desk, const QString &numero)
+    bool deskBloque(QProcess &desk, const QString &numero, QProcessEnvironment extra = {})
     {
-        QProcessEnvironment extra;
         extra.insert(QStringLiteral("DESK_RECEIPT"), numero);
         return seconddesk::start(desk, *db, kDeskVariable, QStringLiteral("1"), extra)
                && seconddesk::waitUntilBlocked(*db, desk);
@@ -338,12 +337,10 @@ private slots:
                 QStringLiteral("UPDATE parametres SET valeur_text = 'intendant' WHERE nom = :nom"),
                 {{QStringLiteral("nom"), QString::fromLatin1(ParamCancelUser2)}}));
             QProcess desk;
-            QProcessEnvironment extra;
-            extra.insert(QStringLiteral("DESK_RECEIPT"), num(15));
-            extra.insert(QStringLiteral("DESK_PASSWORD1"), QStringLiteral("secret1"));
-            extra.insert(QStringLiteral("DESK_PASSWORD2"), QStringLiteral("secret2"));
-            QVERIFY(seconddesk::start(desk, *db, kDeskVariable, QStringLiteral("1"), extra));
-            const bool bloque = seconddesk::waitUntilBlocked(*db, desk);
+            QProcessEnvironment motsDePasse;
+            motsDePasse.insert(QStringLiteral("DESK_PASSWORD1"), QStringLiteral("secret1"));
+            motsDePasse.insert(QStringLiteral("DESK_PASSWORD2"), QStringLiteral("secret2"));
+            const bool bloque = deskBloque(desk, num(15), motsDePasse);
             if (!bloque)
                 desk.waitForFinished(5000);
             QVERIFY2(bloque, qPrintable(QStringLiteral("the second desk never waited: ")
@@ -443,11 +440,8 @@ private slots:
             QCOMPARE(refusal([&] { annulerVersement(num(15)); }), QStringLiteral("<accepted>"));
 
             QProcess desk;
-            QProcessEnvironment extra;
-            extra.insert(QStringLiteral("DESK_RECEIPT"), num(15));
-            QVERIFY(seconddesk::start(desk, *db, kDeskVariable, QStringLiteral("1"), extra));
             // Wait until the second desk is blocked on our locks.
-            const bool bloque = seconddesk::waitUntilBlocked(*db, desk);
+            const bool bloque = deskBloque(desk, num(15));
             if (!bloque)
                 desk.waitForFinished(5000);
             QVERIFY2(bloque, qPrintable(QStringLiteral("the second desk never waited: ")
