@@ -671,16 +671,23 @@ QString miseEnPage(int n, const std::function<TReportDocument()> &construire, co
     return QStringLiteral("%1 pages, %2 pages/s").arg(pages).arg(pages * 1000.0 / std::max(0.001, median(temps)), 0, 'f', 1);
 }
 
-void journaux(int n, const QString &pdfDir)
+// The journals' options over the whole year, every class and every fee.
+journalvers::TJournalOptions optionsAnneeEntiere()
 {
-    const QDate debut = anneeEntiere().first, fin = anneeEntiere().second;
     journalvers::TJournalOptions o;
-    o.debut = debut;
-    o.fin = fin;
+    o.debut = anneeEntiere().first;
+    o.fin = anneeEntiere().second;
     o.critere = journalvers::Critere::ParClasse;
     for (const journalvers::TElementPortee &e : journalvers::elementsPortee(o.critere))
         o.codes << e.code;
     o.idsFrais = tousLesFrais();
+    return o;
+}
+
+void journaux(int n, const QString &pdfDir)
+{
+    const QDate debut = anneeEntiere().first, fin = anneeEntiere().second;
+    const journalvers::TJournalOptions o = optionsAnneeEntiere();
     TReportData rows;
     comparerAvec(QStringLiteral("Journal by fee, whole year, every class and fee: query"), n,
                  [&](int) { rows = journalvers::donneesJournalParFrais(o); }, true,
@@ -774,13 +781,7 @@ void courbe(int n, const QString &operation, const std::function<TReportDocument
 void groupes(int n, const QString &pdfDir)
 {
     const QDate debut = anneeEntiere().first, fin = anneeEntiere().second;
-    journalvers::TJournalOptions o;
-    o.debut = debut;
-    o.fin = fin;
-    o.critere = journalvers::Critere::ParClasse;
-    for (const journalvers::TElementPortee &e : journalvers::elementsPortee(o.critere))
-        o.codes << e.code;
-    o.idsFrais = tousLesFrais();
+    const journalvers::TJournalOptions o = optionsAnneeEntiere();
 
     // Journal by fee category: one group per category, the whole year's
     // receipts in the largest.

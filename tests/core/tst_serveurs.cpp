@@ -42,6 +42,22 @@ class TestServeurs : public QObject {
         dataModule().configureYearConnection(s, s.BaseDeDonnees);
     }
 
+    // The test server alone, or followed by an address that does not answer:
+    // lists that name no cluster node.
+    static void listesSansGrappe()
+    {
+        QTest::addColumn<bool>("secondeAdresse");
+        QTest::newRow("one server") << false;
+        QTest::newRow("and an address that does not answer") << true;
+    }
+    QString serveursSansGrappe(bool secondeAdresse)
+    {
+        QString servers = TestDatabase::host() + QLatin1Char(':') + TestDatabase::port();
+        if (secondeAdresse)
+            servers += QStringLiteral(",127.0.0.1:%1").arg(deadPort());
+        return servers;
+    }
+
 private slots:
     void init() { db = std::make_unique<TestDatabase>(); }
     void cleanup()
@@ -125,19 +141,11 @@ private slots:
     // A server that is no cluster node: the check made before each
     // transaction on a cluster sends nothing and never reconnects, however
     // often it is allowed to run.
-    void serveurSeulInchange_data()
-    {
-        QTest::addColumn<bool>("secondeAdresse"); // the list also names a server that does not answer
-        QTest::newRow("one server") << false;
-        QTest::newRow("and an address that does not answer") << true;
-    }
+    void serveurSeulInchange_data() { listesSansGrappe(); }
     void serveurSeulInchange()
     {
         QFETCH(bool, secondeAdresse);
-        QString servers = TestDatabase::host() + QLatin1Char(':') + TestDatabase::port();
-        if (secondeAdresse)
-            servers += QStringLiteral(",127.0.0.1:%1").arg(deadPort());
-        QVERIFY_THROWS_NO_EXCEPTION(reconnect(servers));
+        QVERIFY_THROWS_NO_EXCEPTION(reconnect(serveursSansGrappe(secondeAdresse)));
         TALDataModule &dm = dataModule();
         const auto statements = [&dm] {
             QSqlQuery q = dm.execYear(QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"));
@@ -167,19 +175,11 @@ private slots:
 
     // A change cut by a lost connection is run again only on a cluster
     // (another node takes it); without one the caller is told, as always.
-    void coupureSansRejeuHorsGrappe_data()
-    {
-        QTest::addColumn<bool>("secondeAdresse");
-        QTest::newRow("one server") << false;
-        QTest::newRow("and an address that does not answer") << true;
-    }
+    void coupureSansRejeuHorsGrappe_data() { listesSansGrappe(); }
     void coupureSansRejeuHorsGrappe()
     {
         QFETCH(bool, secondeAdresse);
-        QString servers = TestDatabase::host() + QLatin1Char(':') + TestDatabase::port();
-        if (secondeAdresse)
-            servers += QStringLiteral(",127.0.0.1:%1").arg(deadPort());
-        QVERIFY_THROWS_NO_EXCEPTION(reconnect(servers));
+        QVERIFY_THROWS_NO_EXCEPTION(reconnect(serveursSansGrappe(secondeAdresse)));
         TALDataModule &dm = dataModule();
         int essais = 0;
         QString erreur;
